@@ -1,0 +1,90 @@
+// The one global state record, nested by subsystem, zero at process start.
+//
+// Fields shared between the main thread and the audio mixing thread (the note and accent times,
+// sceneTime, currentSong) are Relaxed<> atomics: plain-looking loads and stores with relaxed
+// order, so there is no lock, no fence and no data race. Everything else is main thread only.
+// A subsystem's private state lives in its own folder; only what other subsystems read is here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+
+// An atomic read and written with relaxed order, usable like the plain value it holds.
+template <typename T> struct Relaxed {
+    std::atomic<T> value{};
+    operator T() const { return value.load(std::memory_order_relaxed); }
+    Relaxed& operator=(T v) {
+        value.store(v, std::memory_order_relaxed);
+        return *this;
+    }
+};
+
+struct FontTexture {
+    GfxTexture* texture;
+    float insetU; // 1 / width of the created texture's level 0
+    float insetV; // 1 / height of the created texture's level 0
+};
+
+struct ShaderPair {
+    GfxVertexProgram* vertex;
+    GfxPixelProgram* pixel;
+};
+
+struct ModelMeshEntry {
+    GfxMesh* mesh;
+    const char* name; // the model object's own name text, alive for the whole run
+};
+
+struct DemoState {
+    struct Graphics {
+        SDL_Window* window; // null when headless
+        GfxSurface* backBuffer;
+        GfxTexture* displayTexture; // 512 x 512 render target shown on the model's screen
+        GfxSurface* displaySurface;
+        GfxTexture* glowTexture; // 64 x 64, white with a radial alpha falloff
+        FontTexture scrollerFont;
+        FontTexture displayFont;
+        GfxTexture* logoTexture;
+        GfxTexture* previousIcon;
+        GfxTexture* menuIcon;
+        GfxTexture* nextIcon;
+        GfxTexture* playPauseIcon;
+        ShaderPair metaballShaders;
+        ShaderPair modelShaders;
+        Mat4 mainProjection;   // 75 degrees vertical, aspect 4:3, near 1, far 1024
+        Mat4 squareProjection; // the same with aspect 1
+    } gfx;
+
+    struct Clock {
+        float startSeconds;      // seconds at start-up, taken just after song 0 started
+        Relaxed<float> sceneTime; // seconds since startSeconds; constant during a frame
+        float frameDelta;        // seconds, sceneTime minus the previous frame's
+    } clock;
+
+    Mat4 viewMatrix;
+    Mat4 worldMatrix;
+
+    struct Music {
+        Relaxed<int32_t> currentSong; // row 0..9 of the song table
+        float songStartTime;          // seconds, sceneTime of the last switch; 0 before it
+        int32_t switchDirection;      // -1 previous, +1 next, 0 before the first switch
+        uint32_t syncHandles[32];     // main thread only
+        Relaxed<float> noteHitTime[120]; // seconds, sceneTime of each note's latest hit
+        Relaxed<float> accentTimeA;      // seconds, latest hit of the song's accent-A instrument
+        Relaxed<float> accentTimeB;      // seconds, latest hit of the song's accent-B instrument
+    } music;
+
+    struct Input {
+        uint8_t keyPressed[256]; // 1 during exactly one frame after a key went down
+        uint8_t keyHeld[256];    // 1 while a key stays down after that frame
+        float fadeLevel;         // opacity of the black fade quad; 1 at the first frame
+        bool exiting;            // set by Escape
+    } input;
+
+    std::vector<ModelMeshEntry> modelMeshes; // one per model object, in file order
+};
+
+extern DemoState state;

@@ -1,0 +1,56 @@
+// The module player: one current module (Extended Module or four-channel "M.K." module) played
+// from memory, looped, and watched by instrument syncs.
+//
+// Threads: every operation here is called from the main thread only. Mixing happens on the audio
+// device's thread (or, offline, inside modRenderOffline on the caller's thread); sync callbacks
+// run there. Main-thread changes (load, free, sync changes) and the mixer never see each other
+// half-done, and no lock of ours that the main thread could wait on for long is held while a
+// callback runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Called on the mixing thread on every note struck by a watched instrument.
+// data: low 16 bits the note, 0 to 119 with C-0 = 0; high 16 bits the note's volume (0 to 64).
+// user: the value given at registration. The callback must not block or call this layer.
+using ModSyncProc = void (*)(uint32_t handle, uint32_t data, uint32_t user);
+
+constexpr uint32_t modLoadLoop = 4;            // start over at the end
+constexpr uint32_t modLoadSensitiveRamp = 2;   // volume ramping on every volume change
+constexpr uint32_t modSyncInstrument = 1;      // sync type: an instrument is played
+
+// The library version this program works with answers 2.
+uint32_t modGetVersion();
+// Opens the default output device (device -1) at the given rate. Non-zero on success, zero when
+// no device can be opened.
+int modInit(int device, uint32_t frequency, uint32_t flags);
+// Opens no device: the mixer runs only inside modRenderOffline. Always succeeds.
+int modInitOffline(uint32_t frequency);
+// Stops the output and releases everything, the current module included.
+void modFree();
+
+// The bytes (memory = 1) become the one current module, replacing none (call modMusicFree
+// first). Non-zero on success; on failure (empty, truncated, unknown or hostile bytes) nothing is
+// loaded and modMusicIsActive answers zero. The bytes are copied.
+int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags);
+// Plays the current module from its start.
+int modMusicPlay();
+// Frees the current module; harmless when none is loaded. Its syncs are removed with it.
+void modMusicFree();
+// Non-zero while a module is loaded and playing.
+int modMusicIsActive();
+
+// type modSyncInstrument; param low 16 bits = instrument (1 based; for MOD the sample number),
+// high 16 bits = note or 0xFFFF for any note. Returns a handle (never 0), or 0 when no module is
+// loaded or the parameter is not valid. Instruments above 32 are never watched.
+uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32_t user);
+// The sync no longer fires; 0 or a stale handle is ignored.
+int modMusicRemoveSync(uint32_t handle);
+
+// Offline mode: mixes the next `frames` stereo frames (interleaved 16-bit, left first) into
+// `out`, calling syncs as their events are mixed. Only after modInitOffline.
+void modRenderOffline(int16_t* out, size_t frames);
+// Offline mode: the position in frames of the sample being mixed when the current callback runs
+// (for tools that print event times).
+uint64_t modOfflineEventFrame();

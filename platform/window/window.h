@@ -1,0 +1,29 @@
+// The window and the rest of the operating system the program uses: one borderless, topmost,
+// full-screen window with the cursor hidden, the key state, the millisecond timer, sleep, a
+// message box and process exit. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// Key codes polled by the frame loop (the values of the virtual-key codes they stand for).
+constexpr int keyLeft = 0x25;
+constexpr int keyUp = 0x26;
+constexpr int keyRight = 0x27;
+constexpr int keyDown = 0x28;
+constexpr int keyEscape = 0x1B;
+
+// Opens the window of the given size (borderless, always on top, full screen, OpenGL-capable).
+// Null when it cannot be opened.
+SDL_Window* windowCreate(int width, int height);
+void windowHideCursor();
+// True while the key is down (the most significant bit of the key state). The first call in a
+// frame reads the window system's events; a close request reads as Escape held for that poll.
+bool windowKeyDown(int key);
+// Milliseconds since the program started, as an unsigned 32-bit count.
+uint32_t windowTimeMs();
+void windowSleep(uint32_t milliseconds);
+// Shows a modal message box with an error icon, and writes the same text to standard error.
+void windowErrorBox(const char* text, const char* caption);
+[[noreturn]] void windowExitProcess(int code);

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a short, bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-30}
+cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=$(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz-[a-z0-9-]*\):.*/\1/p')
+[ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
+cmake --build build-fuzz -j "$(nproc)" --target $targets
+for t in $targets; do
+  echo "fuzzing $t for ${seconds}s"
+  mkdir -p build-fuzz/corpus-$t
+  ./build-fuzz/$t -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 build-fuzz/corpus-$t
+done
