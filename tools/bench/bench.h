@@ -1,0 +1,10 @@
+// vantrel-bench: each figure is printed as one "name: value" line.
+#pragma once
+
+void benchReport(const char* name, double value);
+// Milliseconds from a steady clock.
+double benchNowMs();
+
+// Pieces of the benchmark contributed by the subsystems (each prints its own figures).
+void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices, mc_phase0_triangles
+void benchModel();     // mesh_build_ms
