@@ -1,0 +1,87 @@
+#include "platform/png/png.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <spng.h>
+
+bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& error) {
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    if (!ctx) {
+        error = "cannot create a PNG encoder";
+        return false;
+    }
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+
+    spng_ihdr ihdr = {};
+    ihdr.width = image.width;
+    ihdr.height = image.height;
+    switch (image.colour) {
+    case PngColour::Grey8:
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+        break;
+    case PngColour::Rgba8:
+        ihdr.bit_depth = 8;
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        break;
+    case PngColour::Palette2: {
+        ihdr.bit_depth = 2;
+        ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+        spng_plte plte = {};
+        spng_trns trns = {};
+        plte.n_entries = uint32_t(image.palette.size());
+        trns.n_type3_entries = uint32_t(image.palette.size());
+        for (size_t i = 0; i < image.palette.size(); ++i) {
+            uint32_t c = image.palette[i];
+            plte.entries[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
+            trns.type3_alpha[i] = uint8_t(c >> 24);
+        }
+        spng_set_plte(ctx.get(), &plte);
+        spng_set_trns(ctx.get(), &trns);
+        break;
+    }
+    }
+    spng_set_ihdr(ctx.get(), &ihdr);
+
+    int result = spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(),
+                                   SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    if (result != 0) {
+        error = std::string("PNG encoding failed: ") + spng_strerror(result);
+        return false;
+    }
+    size_t size = 0;
+    int bufferError = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &size, &bufferError);
+    if (!buffer) {
+        error = std::string("PNG encoding failed: ") + spng_strerror(bufferError);
+        return false;
+    }
+    out.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+    free(buffer);
+    return true;
+}
+
+bool pngWriteFile(const std::string& path, const PngImage& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!pngEncode(image, bytes, error)) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written) error = "cannot write " + path;
+    return written;
+}
+
+bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,
+                  std::string& error) {
+    PngImage image;
+    image.width = width;
+    image.height = height;
+    image.colour = PngColour::Rgba8;
+    image.pixels.assign(rgba, rgba + size_t(width) * height * 4);
+    return pngWriteFile(path, image, error);
+}

@@ -1,0 +1,25 @@
+// PNG encoding for the generators and the tools (decoding lives in the graphics layer).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PngColour { Grey8, Rgba8, Palette2 };
+
+struct PngImage {
+    uint32_t width = 0, height = 0;
+    PngColour colour = PngColour::Rgba8;
+    // Rows top-down, packed as the colour type says: 1 byte per grey pixel, 4 per RGBA pixel,
+    // 4 pixels per byte for the 2-bit palette (first pixel in the high bits), rows byte-aligned.
+    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> palette; // 0xAARRGGBB entries, up to 4 for Palette2
+};
+
+// Encodes the image; false with a reason in `error` when the encoder refuses it.
+bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& error);
+// Encodes and writes the file.
+bool pngWriteFile(const std::string& path, const PngImage& image, std::string& error);
+// Writes top-down RGBA8 rows (4 bytes a pixel) as an RGBA PNG file.
+bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,
+                  std::string& error);
