@@ -18,8 +18,10 @@ constexpr int keyEscape = 0x1B;
 // Null when it cannot be opened.
 SDL_Window* windowCreate(int width, int height);
 void windowHideCursor();
-// True while the key is down (the most significant bit of the key state). The first call in a
-// frame reads the window system's events; a close request reads as Escape held for that poll.
+// Reads the window system's pending events into the key state. A close request from the window
+// manager reads as Escape going down for one poll.
+void windowPollEvents();
+// True while the key is down as of the last poll (the most significant bit of the key state).
 bool windowKeyDown(int key);
 // Milliseconds since the program started, as an unsigned 32-bit count.
 uint32_t windowTimeMs();

@@ -1,0 +1,31 @@
+// The shell: start-up and the frame loop.
+#pragma once
+
+#include <cstdint>
+
+struct StartupMode {
+    bool headless;     // a device without a window (tools and tests)
+    bool blackPause;   // show the black frame for 1.5 s, as the program does
+    bool offlineAudio; // mix only when asked (modRenderOffline) instead of on a device
+    uint32_t (*readTimer)(); // milliseconds since start; the scene clock starts at its reading
+};
+
+// Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or
+// the program's exit code: -1 after an audio failure (reported in a message box), 1 when the
+// machine cannot give a window, a device, a shader or an image (reported on standard error).
+int startUp(const StartupMode& mode);
+
+// Where the frame reads the keyboard, after the frame has been presented: `poll` (may be null)
+// runs once, then `down` answers for each polled key (a virtual-key code of window.h).
+struct KeySource {
+    void (*poll)();
+    bool (*down)(int key);
+};
+
+// One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage
+// B, fade update, present, keyboard and song switching, exit check. Returns true when the program
+// is to end: the audio has then been freed and the exit code is 0.
+bool runFrame(uint32_t timerMs, const KeySource& keys);
+
+// The glow texture's texel (x, y) as a 0xAARRGGBB word.
+uint32_t glowTexel(int x, int y);

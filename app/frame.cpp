@@ -1,0 +1,154 @@
+// The frame loop's one frame: clock, stage A into the display texture, stage B into the back
+// buffer, fade, present, keyboard, exit check.
+#include "app/app.h"
+#include "app/state.h"
+#include "effects/effects.h"
+#include "metaballs/metaballs.h"
+#include "model/model.h"
+#include "music/music.h"
+#include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
+#include "platform/window/window.h"
+#include "text/text.h"
+
+namespace {
+
+void setView(const Mat4& view) {
+    state.viewMatrix = view;
+    gfxSetTransform(GfxTransform::View, view);
+}
+
+void setWorld(const Mat4& world) {
+    state.worldMatrix = world;
+    gfxSetTransform(GfxTransform::World, world);
+}
+
+// Runs a pass with the depth test off, turning it back on afterwards.
+template <typename Pass> void withoutDepthTest(Pass pass) {
+    gfxSetDepthTest(false);
+    pass();
+    gfxSetDepthTest(true);
+}
+
+void updateClock(uint32_t timerMs) {
+    float now = float(timerMs) * 0.001f;
+    float old = state.clock.sceneTime;
+    state.clock.sceneTime = now - state.clock.startSeconds;
+    state.clock.frameDelta = state.clock.sceneTime - old;
+}
+
+void drawStageA() {
+    gfxSetRenderTarget(state.gfx.displaySurface);
+    gfxSetTransform(GfxTransform::Projection, state.gfx.squareProjection);
+    gfxClear(0x00000000, 1.0f, 0);
+    gfxBeginScene();
+    float t = state.clock.sceneTime;
+
+    setView(matTranslation(0, 0, 1));
+    setWorld(matRotationZ(-0.25f * t));
+    uint32_t odd = 0, even = 0;
+    rayFanColors(t, odd, even);
+    setRayFanColors(odd, even);
+    drawRayFan();
+
+    setView(matTranslation(0, 0, 5));
+    setWorld(matIdentity());
+    drawMetaballs();
+
+    setView(matTranslation(0, 0, 7));
+    setWorld(matIdentity());
+    withoutDepthTest(drawScroller);
+
+    setView(matTranslation(0, 0, 1));
+    setWorld(matIdentity());
+    withoutDepthTest(drawDisplayLine);
+
+    gfxEndScene();
+}
+
+void drawStageB() {
+    gfxSetRenderTarget(state.gfx.backBuffer);
+    gfxSetTransform(GfxTransform::Projection, state.gfx.mainProjection);
+    gfxClear(0x00000000, 1.0f, 0);
+    gfxBeginScene();
+
+    drawBackgroundGradient();
+    setView(matTranslation(0, 0, 1));
+    drawStarTunnel();
+    drawModel();
+    drawSparkles();
+
+    setView(matTranslation(0, 0, 1));
+    setWorld(matIdentity());
+    withoutDepthTest(drawSongList);
+
+    updateNoteSquares();
+    drawNoteBars();
+    drawLogo();
+    float fade = state.input.fadeLevel;
+    if (fade >= 0.0f && fade <= 1.0f) drawFade(fade);
+}
+
+void updateFade() {
+    if (state.input.exiting)
+        state.input.fadeLevel += 2.0f * state.clock.frameDelta;
+    else
+        state.input.fadeLevel -= 0.5f * state.clock.frameDelta;
+}
+
+void pollKeys(const KeySource& keys) {
+    if (keys.poll) keys.poll();
+    DemoState::Input& in = state.input;
+    for (int key : {keyLeft, keyRight, keyUp, keyDown, keyEscape}) {
+        if (keys.down(key)) {
+            if (!in.keyPressed[key] && !in.keyHeld[key]) {
+                in.keyPressed[key] = 1;
+            } else {
+                in.keyPressed[key] = 0;
+                in.keyHeld[key] = 1;
+            }
+        } else {
+            in.keyPressed[key] = 0;
+            in.keyHeld[key] = 0;
+        }
+    }
+}
+
+void switchSong(int direction) {
+    state.music.currentSong = (state.music.currentSong + (direction < 0 ? 9 : 1)) % songCount;
+    playSong(state.music.currentSong);
+    state.music.switchDirection = direction;
+    state.music.songStartTime = state.clock.sceneTime;
+}
+
+void handleKeys() {
+    const uint8_t* pressed = state.input.keyPressed;
+    if (pressed[keyLeft] || pressed[keyUp]) switchSong(-1);
+    bool next = pressed[keyRight] || pressed[keyDown];
+    // The automatic advance asks the player only when no next key decided it already.
+    if (next || !modMusicIsActive()) switchSong(+1);
+    if (pressed[keyEscape]) {
+        state.input.exiting = true;
+        state.input.fadeLevel = 0.0f;
+    }
+}
+
+} // namespace
+
+bool runFrame(uint32_t timerMs, const KeySource& keys) {
+    updateClock(timerMs);
+    drawStageA();
+    drawStageB();
+    updateFade();
+    gfxEndScene();
+    gfxPresent();
+
+    pollKeys(keys);
+    handleKeys();
+
+    if (state.input.exiting && state.input.fadeLevel > 1.0f) {
+        modFree();
+        return true;
+    }
+    return false;
+}

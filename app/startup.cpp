@@ -1,0 +1,165 @@
+// Start-up: window, device and every resource, created once and kept until the process ends.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "assets/assets.h"
+#include "effects/effects.h"
+#include "metaballs/metaballs.h"
+#include "model/model.h"
+#include "music/music.h"
+#include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr float fieldOfView = 1.3089969f; // 75 degrees
+constexpr int displaySize = 512;
+constexpr int glowSize = 64;
+constexpr const char* errorCaption = "Vantrel Error";
+
+bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderPair& pair,
+                      const char* name) {
+    std::string error;
+    pair.vertex = gfxCreateVertexProgram(vertexSource, error);
+    if (!pair.vertex) {
+        std::fprintf(stderr, "vantrel: the %s vertex program does not compile:\n%s\n", name,
+                     error.c_str());
+        return false;
+    }
+    pair.pixel = gfxCreatePixelProgram(pixelSource, error);
+    if (!pair.pixel) {
+        std::fprintf(stderr, "vantrel: the %s pixel program does not compile:\n%s\n", name,
+                     error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool createImage(const EmbeddedAsset& asset, GfxTexture*& texture, const char* name) {
+    std::string error;
+    texture = gfxCreateTextureFromPng(asset.bytes, asset.size, error);
+    if (!texture) std::fprintf(stderr, "vantrel: the %s image: %s\n", name, error.c_str());
+    return texture != nullptr;
+}
+
+void storeInsets(FontTexture& font) {
+    GfxSurfaceDesc desc = gfxSurfaceDesc(gfxTextureSurface(font.texture));
+    font.insetU = 1.0f / float(desc.width);
+    font.insetV = 1.0f / float(desc.height);
+}
+
+void fillGlowTexture() {
+    GfxLockedRect rect = gfxLockTexture(state.gfx.glowTexture);
+    for (int y = 0; y < glowSize; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(rect.texels) +
+                                                    size_t(y) * size_t(rect.pitch));
+        for (int x = 0; x < glowSize; ++x) row[x] = glowTexel(x, y);
+    }
+    gfxUnlockTexture(state.gfx.glowTexture);
+}
+
+// Everything the frame loop draws with: matrices, programs, textures, effect arrays, the model
+// and the metaball objects.
+bool createResources() {
+    state.gfx.mainProjection = matPerspectiveFovLH(fieldOfView, 1.3333334f, 1.0f, 1024.0f);
+    state.gfx.squareProjection = matPerspectiveFovLH(fieldOfView, 1.0f, 1.0f, 1024.0f);
+    state.viewMatrix = matIdentity();
+    state.worldMatrix = matIdentity();
+
+    if (!createShaderPair(assetMetaballVertexShader, assetMetaballPixelShader,
+                          state.gfx.metaballShaders, "metaball") ||
+        !createShaderPair(assetModelVertexShader, assetModelPixelShader, state.gfx.modelShaders,
+                          "model"))
+        return false;
+
+    gfxSetLighting(false);
+    state.gfx.backBuffer = gfxBackBuffer();
+
+    initRayFan();
+    initStarMesh();
+
+    state.gfx.displayTexture = gfxCreateTexture(displaySize, displaySize, true);
+    state.gfx.displaySurface = gfxTextureSurface(state.gfx.displayTexture);
+    state.gfx.glowTexture = gfxCreateTexture(glowSize, glowSize, false);
+    fillGlowTexture();
+
+    DemoState::Graphics& g = state.gfx;
+    if (!createImage(assetScrollerFont, g.scrollerFont.texture, "scroller font") ||
+        !createImage(assetDisplayFont, g.displayFont.texture, "display font") ||
+        !createImage(assetLogo, g.logoTexture, "logo") ||
+        !createImage(assetPreviousIcon, g.previousIcon, "previous icon") ||
+        !createImage(assetMenuIcon, g.menuIcon, "menu icon") ||
+        !createImage(assetNextIcon, g.nextIcon, "next icon") ||
+        !createImage(assetPlayPauseIcon, g.playPauseIcon, "play/pause icon"))
+        return false;
+    storeInsets(g.scrollerFont);
+    storeInsets(g.displayFont);
+
+    buildModelMeshes(readModel(assetPlayerModel.bytes, assetPlayerModel.size));
+    initMetaballs();
+    return true;
+}
+
+void showBlackFrame() {
+    gfxClear(0x00000000, 1.0f, 0);
+    gfxBeginScene();
+    gfxEndScene();
+    gfxPresent();
+}
+
+} // namespace
+
+uint32_t glowTexel(int x, int y) {
+    float u = float(x) * 0.03125f - 1.0f;
+    float v = float(y) * 0.03125f - 1.0f;
+    float a = 1.0f - std::sqrt(u * u + v * v);
+    if (a < 0.0f) a = 0.0f;
+    uint32_t alpha = uint32_t(int(a * 255.0f)) & 0xFF;
+    return alpha * 0x1000000u + 0xFFFFFF;
+}
+
+int startUp(const StartupMode& mode) {
+    std::string error;
+    GfxConfig config;
+    if (mode.headless) {
+        if (!gfxCreateHeadless(config, error)) {
+            std::fprintf(stderr, "vantrel: no OpenGL 3.3 device: %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        state.gfx.window = windowCreate(config.backBufferWidth, config.backBufferHeight);
+        if (!state.gfx.window) return 1;
+        if (!gfxCreateOnWindow(state.gfx.window, config, error)) {
+            std::fprintf(stderr, "vantrel: no OpenGL 3.3 device: %s\n", error.c_str());
+            return 1;
+        }
+        windowHideCursor();
+    }
+
+    if (!createResources()) return 1;
+
+    showBlackFrame();
+    if (mode.blackPause) windowSleep(1500);
+
+    if (modGetVersion() != 2) {
+        windowErrorBox("Error loading BASS audio system", errorCaption);
+        return -1;
+    }
+    int opened = mode.offlineAudio ? modInitOffline(44100) : modInit(-1, 44100, 0);
+    if (!opened) {
+        windowErrorBox("Error initializing sound device", errorCaption);
+        return -1;
+    }
+
+    state.music.currentSong = 0;
+    playSong(0);
+
+    state.clock.startSeconds = float(mode.readTimer()) * 0.001f;
+    state.input.fadeLevel = 1.0f;
+    state.input.exiting = false;
+    return 0;
+}
