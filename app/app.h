@@ -8,6 +8,7 @@ struct StartupMode {
     bool blackPause;   // show the black frame for 1.5 s, as the program does
     bool offlineAudio; // mix only when asked (modRenderOffline) instead of on a device
     uint32_t (*readTimer)(); // milliseconds since start; the scene clock starts at its reading
+    void (*afterBlackFrame)(); // may be null; runs right after the black frame is presented
 };
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or
@@ -29,3 +30,12 @@ bool runFrame(uint32_t timerMs, const KeySource& keys);
 
 // The glow texture's texel (x, y) as a 0xAARRGGBB word.
 uint32_t glowTexel(int x, int y);
+
+// The passes of a frame, in order, for the benchmark's per-pass times.
+enum FramePass {
+    passRayFan, passMetaballs, passScroller, passDisplayLine, passGradient, passStars, passModel,
+    passSparkles, passSongList, passNoteBars, passLogo, passFade, framePassCount
+};
+extern const char* const framePassNames[framePassCount];
+// When set, each pass adds its CPU time (milliseconds, the driver's queued work excluded) here.
+extern double* framePassTimes;

@@ -1,5 +1,7 @@
 // The frame loop's one frame: clock, stage A into the display texture, stage B into the back
 // buffer, fade, present, keyboard, exit check.
+#include <chrono>
+
 #include "app/app.h"
 #include "app/state.h"
 #include "effects/effects.h"
@@ -11,7 +13,23 @@
 #include "platform/window/window.h"
 #include "text/text.h"
 
+const char* const framePassNames[framePassCount] = {
+    "ray_fan", "metaballs", "scroller", "display_line", "gradient", "stars",
+    "model",   "sparkles",  "song_list", "note_bars",   "logo",     "fade"};
+double* framePassTimes;
+
 namespace {
+
+template <typename Pass> void timed(FramePass which, Pass pass) {
+    if (!framePassTimes) {
+        pass();
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    pass();
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    framePassTimes[which] += spent.count();
+}
 
 void setView(const Mat4& view) {
     state.viewMatrix = view;
@@ -46,22 +64,24 @@ void drawStageA() {
 
     setView(matTranslation(0, 0, 1));
     setWorld(matRotationZ(-0.25f * t));
-    uint32_t odd = 0, even = 0;
-    rayFanColors(t, odd, even);
-    setRayFanColors(odd, even);
-    drawRayFan();
+    timed(passRayFan, [t] {
+        uint32_t odd = 0, even = 0;
+        rayFanColors(t, odd, even);
+        setRayFanColors(odd, even);
+        drawRayFan();
+    });
 
     setView(matTranslation(0, 0, 5));
     setWorld(matIdentity());
-    drawMetaballs();
+    timed(passMetaballs, drawMetaballs);
 
     setView(matTranslation(0, 0, 7));
     setWorld(matIdentity());
-    withoutDepthTest(drawScroller);
+    timed(passScroller, [] { withoutDepthTest(drawScroller); });
 
     setView(matTranslation(0, 0, 1));
     setWorld(matIdentity());
-    withoutDepthTest(drawDisplayLine);
+    timed(passDisplayLine, [] { withoutDepthTest(drawDisplayLine); });
 
     gfxEndScene();
 }
@@ -72,21 +92,23 @@ void drawStageB() {
     gfxClear(0x00000000, 1.0f, 0);
     gfxBeginScene();
 
-    drawBackgroundGradient();
+    timed(passGradient, drawBackgroundGradient);
     setView(matTranslation(0, 0, 1));
-    drawStarTunnel();
-    drawModel();
-    drawSparkles();
+    timed(passStars, drawStarTunnel);
+    timed(passModel, drawModel);
+    timed(passSparkles, drawSparkles);
 
     setView(matTranslation(0, 0, 1));
     setWorld(matIdentity());
-    withoutDepthTest(drawSongList);
+    timed(passSongList, [] { withoutDepthTest(drawSongList); });
 
-    updateNoteSquares();
-    drawNoteBars();
-    drawLogo();
+    timed(passNoteBars, [] {
+        updateNoteSquares();
+        drawNoteBars();
+    });
+    timed(passLogo, drawLogo);
     float fade = state.input.fadeLevel;
-    if (fade >= 0.0f && fade <= 1.0f) drawFade(fade);
+    if (fade >= 0.0f && fade <= 1.0f) timed(passFade, [fade] { drawFade(fade); });
 }
 
 void updateFade() {

@@ -143,6 +143,7 @@ int startUp(const StartupMode& mode) {
     if (!createResources()) return 1;
 
     showBlackFrame();
+    if (mode.afterBlackFrame) mode.afterBlackFrame();
     if (mode.blackPause) windowSleep(1500);
 
     if (modGetVersion() != 2) {

@@ -1,0 +1,113 @@
+// vantrel-bench [--frames N]: times whole frames headless beside the floor measured in the same
+// run (clearing both targets, one full-screen quad, the resolve), and the pieces of a frame.
+// Prints one figure a line as "name: value".
+#include "tools/bench/bench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
+
+namespace {
+
+double blackFrameAt;
+
+uint32_t startTimer() { return 0; }
+bool noKey(int) { return false; }
+void markBlackFrame() { blackFrameAt = benchNowMs(); }
+
+struct FloorVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+// The least a frame can cost: both targets cleared, one full-screen quad, the resolve.
+void floorFrame() {
+    const FloorVertex quad[4] = {
+        {-1, -1, 0, 0xFF203040}, {-1, 1, 0, 0xFF203040}, {1, 1, 0, 0xFF203040}, {1, -1, 0, 0xFF203040}};
+    gfxSetRenderTarget(state.gfx.displaySurface);
+    gfxClear(0, 1.0f, 0);
+    gfxSetRenderTarget(state.gfx.backBuffer);
+    gfxClear(0, 1.0f, 0);
+    gfxBeginScene();
+    Mat4 identity = matIdentity();
+    gfxSetTransform(GfxTransform::World, identity);
+    gfxSetTransform(GfxTransform::View, identity);
+    gfxSetTransform(GfxTransform::Projection, identity);
+    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(FloorVertex));
+    gfxEndScene();
+    gfxPresent();
+}
+
+} // namespace
+
+void benchReport(const char* name, double value) { std::printf("%s: %.4f\n", name, value); }
+
+double benchNowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+int main(int argc, char** argv) {
+    int frames = 300;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: vantrel-bench [--frames N]\n");
+            return 2;
+        }
+    }
+    if (frames < 1) frames = 1;
+
+    double start = benchNowMs();
+    StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
+                     .readTimer = startTimer, .afterBlackFrame = markBlackFrame};
+    int code = startUp(mode);
+    if (code != 0) return code == -1 ? 255 : code;
+    benchReport("startup_ms", blackFrameAt - start);
+
+    // Frames at 60 per second of scene time, after a few to warm up caches and storage.
+    const KeySource keys{nullptr, noKey};
+    long frame = 0;
+    auto runFrames = [&](int count) {
+        for (int i = 0; i < count; ++i, ++frame) {
+            uint32_t timerMs = uint32_t(frame * 1000 / 60) + 2000;
+            runFrame(timerMs, keys);
+        }
+        gfxFinish();
+    };
+    runFrames(30);
+    double passTimes[framePassCount] = {};
+    framePassTimes = passTimes;
+    double t0 = benchNowMs();
+    runFrames(frames);
+    double frameMs = (benchNowMs() - t0) / frames;
+    framePassTimes = nullptr;
+
+    for (int i = 0; i < 30; ++i) floorFrame();
+    gfxFinish();
+    double t1 = benchNowMs();
+    for (int i = 0; i < frames; ++i) floorFrame();
+    gfxFinish();
+    double floorMs = (benchNowMs() - t1) / frames;
+
+    benchReport("frame_ms", frameMs);
+    benchReport("floor_ms", floorMs);
+    benchReport("frame_to_floor", frameMs / floorMs);
+    for (int i = 0; i < framePassCount; ++i) {
+        std::string name = std::string("pass_") + framePassNames[i] + "_ms";
+        benchReport(name.c_str(), passTimes[i] / frames);
+    }
+    benchMetaballs();
+    benchModel();
+    modFree();
+    return 0;
+}
