@@ -32,35 +32,26 @@ Mat4 matTranslation(float x, float y, float z) {
 }
 
 // Rotations for row vectors: a positive angle turns y towards z (about x), z towards x (about y)
-// and x towards y (about z), clockwise when looking along the axis towards the origin.
+// and x towards y (about z), clockwise when looking along the axis towards the origin. Each turns
+// axis a towards axis b: [a][a] = [b][b] = c, [a][b] = s, [b][a] = -s.
+static Mat4 planeRotation(int a, int b, float angle) {
+    Mat4 r = matIdentity();
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[a][a] = c;
+    r.m[a][b] = s;
+    r.m[b][a] = -s;
+    r.m[b][b] = c;
+    return r;
+}
+
 Mat4 matRotationX(float angle) {
-    Mat4 r = matIdentity();
-    float c = std::cos(angle), s = std::sin(angle);
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
-    return r;
+    return planeRotation(1, 2, angle);
 }
-
 Mat4 matRotationY(float angle) {
-    Mat4 r = matIdentity();
-    float c = std::cos(angle), s = std::sin(angle);
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
+    return planeRotation(2, 0, angle);
 }
-
 Mat4 matRotationZ(float angle) {
-    Mat4 r = matIdentity();
-    float c = std::cos(angle), s = std::sin(angle);
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
+    return planeRotation(0, 1, angle);
 }
 
 // Rodrigues' rotation for row vectors about the normalised axis n: with c = cos, s = sin and
