@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libspng-dev libxmp-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libgtest-dev
-  xvfb xauth sox openmpt123
+  xvfb xauth x11-apps xdotool sox openmpt123
 )
 
 missing=()
@@ -21,5 +21,5 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "installing: ${missing[*]}"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,81 @@
+#include "tests/app/fakes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/state.h"
+#include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
+#include "platform/window/window.h"
+
+FakePlatform fake;
+static bool deviceCreated;
+
+void resetForStartup() {
+    if (deviceCreated) gfxDestroy();
+    deviceCreated = true;
+    fake = FakePlatform{};
+    state.modelMeshes.clear();
+    state.clock.sceneTime = 0.0f;
+    state.clock.frameDelta = 0.0f;
+    state.music.currentSong = 0;
+    state.music.songStartTime = 0.0f;
+    state.music.switchDirection = 0;
+    for (uint32_t& handle : state.music.syncHandles) handle = 0;
+    state.input = {};
+}
+
+// ---- window ----
+
+SDL_Window* windowCreate(int, int) { return nullptr; }
+void windowHideCursor() {}
+void windowPollEvents() {}
+bool windowKeyDown(int) { return false; }
+uint32_t windowTimeMs() { return 0; }
+void windowSleep(uint32_t milliseconds) {
+    fake.presentsAtSleep = gfxStats().presents;
+    fake.calls.push_back("sleep " + std::to_string(milliseconds));
+}
+void windowErrorBox(const char* text, const char* caption) {
+    fake.errorText = text;
+    fake.errorCaption = caption;
+    fake.calls.push_back("error box");
+}
+void windowExitProcess(int code) {
+    std::fprintf(stderr, "unexpected process exit %d\n", code);
+    std::abort();
+}
+
+// ---- module player ----
+
+uint32_t modGetVersion() {
+    fake.calls.push_back("version");
+    return fake.version;
+}
+int modInit(int device, uint32_t frequency, uint32_t flags) {
+    fake.calls.push_back("init " + std::to_string(device) + " " + std::to_string(frequency) + " " +
+                         std::to_string(flags));
+    return fake.initResult;
+}
+int modInitOffline(uint32_t) {
+    fake.calls.push_back("init offline");
+    return fake.initResult;
+}
+void modFree() { fake.calls.push_back("free"); }
+int modMusicLoad(int, const void*, uint32_t, uint32_t length, uint32_t flags) {
+    fake.calls.push_back("load " + std::to_string(length) + " " + std::to_string(flags));
+    return 1;
+}
+int modMusicPlay() {
+    fake.calls.push_back("play");
+    return 1;
+}
+void modMusicFree() { fake.calls.push_back("music free"); }
+int modMusicIsActive() {
+    ++fake.activeQueries;
+    return fake.activeResult;
+}
+uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) { return param & 0xFF; }
+int modMusicRemoveSync(uint32_t) { return 1; }
+void modRenderOffline(int16_t*, size_t) {}
+uint64_t modOfflineEventFrame() { return 0; }

@@ -1,0 +1,143 @@
+// The frame loop driven by scripted timer readings and keys, on a real headless device with the
+// module player and window faked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/window.h"
+#include "tests/app/fakes.h"
+
+namespace {
+
+std::set<int> keysDown;
+bool scriptedKey(int key) { return keysDown.count(key) > 0; }
+const KeySource script{nullptr, scriptedKey};
+uint32_t zeroClock() { return 0; }
+
+class FrameLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetForStartup();
+        StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
+                         .readTimer = zeroClock};
+        ASSERT_EQ(startUp(mode), 0);
+        fake.calls.clear();
+        keysDown.clear();
+        timerMs = 0;
+    }
+
+    // Runs one frame 1/60 s after the previous one with the given keys down.
+    bool frame(std::set<int> keys = {}) {
+        keysDown = std::move(keys);
+        bool exit = runFrame(timerMs, script);
+        timerMs += 16;
+        return exit;
+    }
+
+    int loads() const {
+        return int(std::count_if(fake.calls.begin(), fake.calls.end(),
+                                 [](const std::string& c) { return c.rfind("load", 0) == 0; }));
+    }
+
+    uint32_t timerMs = 0;
+};
+
+TEST_F(FrameLoop, FirstFrameDeltaIsItsOwnSceneTime) {
+    timerMs = 250;
+    frame();
+    EXPECT_FLOAT_EQ(state.clock.sceneTime, 0.25f);
+    EXPECT_FLOAT_EQ(state.clock.frameDelta, 0.25f);
+    timerMs = 300;
+    frame();
+    EXPECT_NEAR(state.clock.frameDelta, 0.05f, 1e-6);
+}
+
+TEST_F(FrameLoop, SongsWrapAtBothEnds) {
+    frame({keyLeft});
+    EXPECT_EQ(int(state.music.currentSong), 9);
+    EXPECT_EQ(state.music.switchDirection, -1);
+    frame();
+    frame({keyDown});
+    EXPECT_EQ(int(state.music.currentSong), 0);
+    EXPECT_EQ(state.music.switchDirection, 1);
+    frame();
+    frame({keyUp});
+    EXPECT_EQ(int(state.music.currentSong), 9);
+    EXPECT_EQ(loads(), 3);
+}
+
+TEST_F(FrameLoop, HoldingAKeySwitchesOnce) {
+    for (int i = 0; i < 10; ++i) frame({keyRight});
+    EXPECT_EQ(int(state.music.currentSong), 1);
+    frame();
+    frame({keyRight});
+    EXPECT_EQ(int(state.music.currentSong), 2);
+    EXPECT_EQ(loads(), 2);
+}
+
+TEST_F(FrameLoop, PreviousAndNextTogetherRestartTheCurrentSong) {
+    frame();
+    frame();
+    float now = 0;
+    timerMs = 500;
+    frame({keyLeft, keyRight});
+    now = state.clock.sceneTime;
+    EXPECT_EQ(int(state.music.currentSong), 0);
+    EXPECT_EQ(state.music.switchDirection, 1);
+    EXPECT_EQ(state.music.songStartTime, now);
+    EXPECT_EQ(loads(), 2);
+}
+
+TEST_F(FrameLoop, InactiveModuleAdvancesLikeNextWithOneQueryPerFrame) {
+    fake.activeResult = 0;
+    fake.activeQueries = 0;
+    frame();
+    EXPECT_EQ(fake.activeQueries, 1);
+    EXPECT_EQ(int(state.music.currentSong), 1);
+    EXPECT_EQ(state.music.switchDirection, 1);
+    // With the next key down the player is not asked at all.
+    frame({keyRight});
+    EXPECT_EQ(fake.activeQueries, 1);
+    EXPECT_EQ(int(state.music.currentSong), 2);
+    fake.activeResult = 1;
+    frame();
+    EXPECT_EQ(int(state.music.currentSong), 2);
+}
+
+TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
+    frame();
+    frame({keyEscape});
+    EXPECT_TRUE(state.input.exiting);
+    EXPECT_EQ(state.input.fadeLevel, 0.0f) << "the next frame is drawn fully visible";
+    uint32_t escapeAt = timerMs;
+    int frames = 0;
+    bool exited = false;
+    while (!exited && frames < 100) {
+        exited = frame();
+        ++frames;
+        if (!exited) EXPECT_TRUE(std::find(fake.calls.begin(), fake.calls.end(), "free") ==
+                                 fake.calls.end());
+    }
+    ASSERT_TRUE(exited);
+    EXPECT_GT(state.input.fadeLevel, 1.0f);
+    float seconds = float(timerMs - 16 - escapeAt) * 0.001f;
+    EXPECT_NEAR(seconds, 0.5f, 0.04f);
+    EXPECT_EQ(fake.calls.back(), "free") << "the audio is freed before the process ends";
+    uint64_t presents = gfxStats().presents;
+    EXPECT_GE(presents, uint64_t(frames + 3)) << "the exit frame is still presented";
+}
+
+TEST_F(FrameLoop, FadeInLastsTwoSeconds) {
+    timerMs = 1000;
+    frame();
+    EXPECT_NEAR(state.input.fadeLevel, 0.5f, 1e-6);
+    timerMs = 2100;
+    frame();
+    EXPECT_LT(state.input.fadeLevel, 0.0f);
+}
+
+} // namespace
