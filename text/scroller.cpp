@@ -1,0 +1,15 @@
+#include "text/scroller.h"
+
+#include <cstring>
+
+#include "app/state.h"
+#include "assets/assets.h"
+
+void drawScroller() {
+    const FontTexture& font = state.gfx.scrollerFont;
+    const int len = int(std::strlen(assetScrollText));
+    forEachScrollerGlyph(assetScrollText, len, state.clock.sceneTime,
+                         [&](int, float, const GlyphQuad& quad) {
+                             drawGlyph(quad, font.texture, font.insetU, font.insetV);
+                         });
+}
