@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/math.h"
+
 // Ray fan (stage A, slot A1).
 void initRayFan();
 // The two wedge colours for scene time t (seconds): odd wedges first.
@@ -30,3 +32,51 @@ void drawColorRect(float x0, float y0, float x1, float y1, uint32_t colour);
 
 // Sparkles (B4), in the model's space.
 void drawSparkles();
+
+// ---- the geometry and colours behind the passes -------------------------------------------
+
+// The position-and-diffuse vertex: 16 bytes.
+struct ColorVertex {
+    float x, y, z;
+    uint32_t colour; // 0xAARRGGBB
+};
+
+// The logo's vertex, laid out like the glyph quads' vertex: 24 bytes.
+struct LogoVertex {
+    float x, y, z;
+    uint32_t colour; // 0xAARRGGBB
+    float u, v;      // (0, 0) is the image's top-left
+};
+
+// Centre, then two rim points per wedge (wedge i: records 1 + 2i and 2 + 2i), drawn as a fan.
+extern ColorVertex rayFan[65];
+// One star: five records of six vertices (inner triangle, then the point), drawn as a list.
+extern ColorVertex starMesh[30];
+// 120 squares of two triangles; squares 0..59 are the bottom row, 60..119 the top row.
+extern ColorVertex noteSquares[720];
+// The swarm around the model, rebuilt by drawSparkles (or fillSparklePoints) every frame.
+extern ColorVertex sparklePoints[256];
+
+// Where star i (0..255) flies at scene time t with the latest accent at accentTime.
+struct StarPlacement {
+    float z;    // depth of the star on the tunnel, 6 (far) down to 0
+    float size; // scale of the star mesh
+    float spin; // w: the star's own spin parameter, 0 for stars of size 1 or more
+    Mat4 world; // scaling, own rotation, ring position, tunnel turn and bend
+};
+StarPlacement starPlacement(int index, float t, float accentTime);
+
+struct StarColors {
+    uint32_t centre, inner, tip; // 0xAARRGGBB
+};
+StarColors starColors(int index, float t);
+
+// Fan order bottom-left, top-left, top-right, bottom-right, in clip coordinates.
+void backgroundGradientQuad(float t, ColorVertex quad[4]);
+void logoQuad(float t, LogoVertex quad[4]);
+
+// Black with the level's opacity: alpha = trunc(255 x level), clamped to 0..255.
+uint32_t fadeColor(float level);
+
+// Rebuilds sparklePoints for scene time t.
+void fillSparklePoints(float t);

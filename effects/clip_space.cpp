@@ -1,0 +1,17 @@
+#include "effects/clip_space.h"
+
+#include "app/state.h"
+#include "platform/gfx/gfx.h"
+
+void beginClipSpace() {
+    const Mat4 identity = matIdentity();
+    gfxSetTransform(GfxTransform::Projection, identity);
+    gfxSetTransform(GfxTransform::View, identity);
+    gfxSetTransform(GfxTransform::World, identity);
+    gfxSetDepthTest(false);
+}
+
+void endClipSpace() {
+    gfxSetDepthTest(true);
+    gfxSetTransform(GfxTransform::Projection, state.gfx.mainProjection);
+}
