@@ -10,6 +10,8 @@ struct SongEntry {
 };
 
 constexpr int songCount = 10;
+// Rows 0..9 in fixed order: the accent rules are keyed by row. Filled from the embedded assets,
+// which are constant-initialised, so the table is complete before any code of the program runs.
 extern const SongEntry songTable[songCount];
 
 // Replaces the playing module with row `index` and registers the instrument syncs.
@@ -18,3 +20,24 @@ void playSong(int index);
 void onInstrumentSync(uint32_t handle, uint32_t data, uint32_t user);
 // Stage B, slot B5: the playlist with its highlight bar.
 void drawSongList();
+
+// ---- accent rules -------------------------------------------------------------------------
+
+constexpr uint8_t accentA = 1; // sets accentTimeA (the metaballs' burst)
+constexpr uint8_t accentB = 2; // sets accentTimeB (the star tunnel's pulse)
+
+// A hit of `instrument` (counted from 1) with a note in lowestNote..highestNote sets `accents`.
+struct AccentRule {
+    uint32_t instrument;
+    uint32_t lowestNote, highestNote;
+    uint8_t accents;
+};
+struct AccentRow {
+    int count;
+    AccentRule rules[3];
+};
+// One row per song row.
+extern const AccentRow accentRules[songCount];
+
+// The accents (accentA | accentB) that a hit sets while `song` plays.
+uint8_t accentsOf(int song, uint32_t instrument, uint32_t note);

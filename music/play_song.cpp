@@ -1,0 +1,16 @@
+#include "app/state.h"
+#include "music/music.h"
+#include "platform/modplayer/modplayer.h"
+
+void playSong(int index) {
+    const SongEntry& song = songTable[index];
+    modMusicFree();
+    modMusicLoad(1, song.module, 0, song.size, modLoadLoop | modLoadSensitiveRamp);
+    // Playback starts before the syncs are registered: hits in between raise no event.
+    modMusicPlay();
+    uint32_t* handles = state.music.syncHandles;
+    for (uint32_t n = 1; n <= 32; ++n) {
+        modMusicRemoveSync(handles[n - 1]);
+        handles[n - 1] = modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, onInstrumentSync, n);
+    }
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "music/music.h"
+
+namespace {
+
+constexpr uint8_t none = 0, a = accentA, b = accentB, both = accentA | accentB;
+
+TEST(AccentRules, EachSongsInstrumentsSetTheirAccents) {
+    struct Case {
+        int song;
+        uint32_t instrument, note;
+        uint8_t accents;
+    } cases[] = {
+        {0, 1, 48, a},    {0, 15, 48, b},    {0, 2, 48, none},  {0, 14, 48, none}, {1, 4, 0, a},
+        {1, 1, 119, b},   {1, 15, 48, none}, {2, 5, 60, a},     {2, 5, 119, a},    {2, 5, 59, b},
+        {2, 5, 0, b},     {2, 4, 60, none},  {2, 6, 59, none},  {3, 2, 30, a},     {3, 4, 30, both},
+        {3, 4, 90, both}, {3, 3, 30, none},  {4, 2, 50, a},     {4, 6, 50, a},     {4, 4, 50, b},
+        {4, 5, 50, none}, {5, 4, 50, a},     {5, 5, 50, b},     {5, 1, 50, none},  {6, 14, 50, a},
+        {6, 3, 50, b},    {6, 1, 50, none},  {7, 14, 50, a},    {7, 1, 50, b},     {7, 3, 50, none},
+        {8, 10, 50, a},   {8, 13, 50, a},    {8, 12, 50, b},    {8, 11, 50, none}, {9, 3, 50, a},
+        {9, 2, 50, b},    {9, 1, 50, none},  {9, 32, 50, none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(accentsOf(c.song, c.instrument, c.note), c.accents)
+            << "song " << c.song << " instrument " << c.instrument << " note " << c.note;
+}
+
+class InstrumentSync : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DemoState::Music& m = state.music;
+        for (auto& t : m.noteHitTime)
+            t = -1.0f;
+        m.accentTimeA = -1.0f;
+        m.accentTimeB = -1.0f;
+        state.clock.sceneTime = 12.5f;
+    }
+    static float noteTime(int note) { return state.music.noteHitTime[note]; }
+};
+
+TEST_F(InstrumentSync, RecordsTheNoteAndTheSongsAccents) {
+    state.music.currentSong = 2;
+    onInstrumentSync(77, 40u << 16 | 60, 5); // the volume in the high bits is ignored
+    EXPECT_EQ(noteTime(60), 12.5f);
+    EXPECT_EQ(state.music.accentTimeA, 12.5f);
+    EXPECT_EQ(state.music.accentTimeB, -1.0f);
+
+    state.clock.sceneTime = 13.0f;
+    onInstrumentSync(78, 64u << 16 | 59, 5);
+    EXPECT_EQ(noteTime(59), 13.0f);
+    EXPECT_EQ(noteTime(60), 12.5f);
+    EXPECT_EQ(state.music.accentTimeA, 12.5f);
+    EXPECT_EQ(state.music.accentTimeB, 13.0f);
+
+    // After a switch the same instrument is judged by the new song's rules; old times stay.
+    state.music.currentSong = 3;
+    state.clock.sceneTime = 14.0f;
+    onInstrumentSync(79, 119, 4);
+    EXPECT_EQ(noteTime(119), 14.0f);
+    EXPECT_EQ(noteTime(59), 13.0f);
+    EXPECT_EQ(state.music.accentTimeA, 14.0f);
+    EXPECT_EQ(state.music.accentTimeB, 14.0f);
+}
+
+TEST_F(InstrumentSync, NoteOutsideTheTableIsIgnored) {
+    state.music.currentSong = 3;
+    // 120 would land just past the table, on the accent times that follow it.
+    for (uint32_t note : {120u, 121u, 0xFFFFu}) {
+        onInstrumentSync(1, 10u << 16 | note, 4);
+        for (int n = 0; n < 120; ++n)
+            EXPECT_EQ(noteTime(n), -1.0f) << n;
+        EXPECT_EQ(state.music.accentTimeA, -1.0f) << note;
+        EXPECT_EQ(state.music.accentTimeB, -1.0f) << note;
+    }
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "tests/music/recording_modplayer.h"
+
+std::vector<ModCall> modCalls;
+
+namespace {
+uint32_t nextHandle = 1000;
+}
+
+uint32_t modGetVersion() {
+    return 2;
+}
+int modInit(int, uint32_t, uint32_t) {
+    return 1;
+}
+int modInitOffline(uint32_t) {
+    return 1;
+}
+void modFree() {}
+
+int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags) {
+    ModCall call{ModCall::Load, uint32_t(memory), offset, length, flags};
+    call.bytes = bytes;
+    modCalls.push_back(call);
+    return 1;
+}
+int modMusicPlay() {
+    modCalls.push_back({ModCall::Play});
+    return 1;
+}
+void modMusicFree() {
+    modCalls.push_back({ModCall::Free});
+}
+int modMusicIsActive() {
+    return 1;
+}
+
+uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32_t user) {
+    ModCall call{ModCall::SetSync, type, param, user};
+    call.proc = proc;
+    call.result = nextHandle++;
+    modCalls.push_back(call);
+    return call.result;
+}
+int modMusicRemoveSync(uint32_t handle) {
+    modCalls.push_back({ModCall::RemoveSync, handle});
+    return 1;
+}
+
+void modRenderOffline(int16_t*, size_t) {}
+uint64_t modOfflineEventFrame() {
+    return 0;
+}

@@ -1,0 +1,17 @@
+// A stand-in for the module player that records the calls the music code makes, in order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/modplayer/modplayer.h"
+
+struct ModCall {
+    enum Kind { Free, Load, Play, RemoveSync, SetSync } kind;
+    uint32_t a = 0, b = 0, c = 0, d = 0; // the call's integer arguments, in order
+    const void* bytes = nullptr;         // Load
+    ModSyncProc proc = nullptr;          // SetSync
+    uint32_t result = 0;                 // SetSync: the handle given out
+};
+
+extern std::vector<ModCall> modCalls;
