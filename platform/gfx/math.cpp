@@ -90,6 +90,13 @@ Mat4 matMultiply(const Mat4& a, const Mat4& b) {
     return r;
 }
 
+bool operator==(const Mat4& a, const Mat4& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (a.m[i][j] != b.m[i][j]) return false;
+    return true;
+}
+
 Vec3 normalise(Vec3 v) {
     float r = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return {v.x * r, v.y * r, v.z * r};

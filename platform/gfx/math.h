@@ -25,6 +25,8 @@ Mat4 matRotationAxis(Vec3 axis, float angle);
 Mat4 matScaling(float x, float y, float z);
 // a x b: applies a first, then b.
 Mat4 matMultiply(const Mat4& a, const Mat4& b);
+// Element by element (so -0 equals 0, and a NaN equals nothing).
+bool operator==(const Mat4& a, const Mat4& b);
 
 // r = 1 / sqrt(x^2 + y^2 + z^2) rounded to a float, then each component times r.
 // No guard: the zero vector gives non-finite components; callers that can meet it decide.

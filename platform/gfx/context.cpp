@@ -1,0 +1,258 @@
+// The context (an SDL window's, or EGL's without any surface) and the device's GL objects.
+#include <SDL.h>
+#include <epoxy/egl.h>
+
+#include "platform/gfx/conventions.h"
+#include "platform/gfx/device.h"
+
+GfxDevice gfxDevice;
+
+static void setDefaultStates(DrawState& s) {
+    s = DrawState{};
+    s.world = s.view = s.projection = matIdentity();
+}
+
+bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int samples,
+                      GLuint colourTexture, std::string& error) {
+    surface.width = width;
+    surface.height = height;
+    glGenFramebuffers(1, &surface.framebuffer);
+    gfxBindFramebuffer(surface.framebuffer);
+    if (colourTexture) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture,
+                               0);
+    } else {
+        // The back buffer has no alpha (X8R8G8B8): read-backs give 255 there.
+        glGenRenderbuffers(1, &surface.colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, surface.colour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, int(width),
+                                         int(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  surface.colour);
+    }
+    glGenRenderbuffers(1, &surface.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.depthStencil);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, int(width),
+                                     int(height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              surface.depthStencil);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "render target " + std::to_string(width) + " x " + std::to_string(height) +
+                " is incomplete (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+static bool createBackBuffer(std::string& error) {
+    GfxDevice& d = gfxDevice;
+    GfxSurface& b = d.backBuffer;
+    int samples = d.config.multiSamples > 1 ? d.config.multiSamples : 0;
+    if (!gfxCreateSurface(b, uint32_t(d.config.backBufferWidth),
+                          uint32_t(d.config.backBufferHeight), samples, 0, error))
+        return false;
+    glGenFramebuffers(1, &b.resolveFramebuffer);
+    gfxBindFramebuffer(b.resolveFramebuffer);
+    glGenRenderbuffers(1, &b.resolveColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.resolveColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, int(b.width), int(b.height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              b.resolveColour);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the back buffer's resolve target is incomplete";
+        return false;
+    }
+    return true;
+}
+
+static void setAttributeLayout(GLuint index, GLint size, GLenum type, GLboolean normalised,
+                               int stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, normalised, stride,
+                          reinterpret_cast<const void*>(offset));
+}
+
+bool gfxInitDevice(std::string& error) {
+    GfxDevice& d = gfxDevice;
+    d.gl = GlCache{};
+    setDefaultStates(d.states);
+    d.format = GfxVertexFormat::PositionDiffuse;
+    d.stats = GfxStats{};
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+    if (!createBackBuffer(error)) return false;
+
+    glDepthFunc(GL_LEQUAL); // Direct3D's default comparison
+    glDepthRange(0.0, 1.0);
+    glFrontFace(GL_CCW);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, pointSpriteOrigin);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+
+    glGenSamplers(1, &d.sampler);
+    glSamplerParameteri(d.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(d.sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindSampler(0, d.sampler);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Attributes a vertex format leaves out read as Direct3D's defaults: white diffuse colour.
+    glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(3, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    for (StreamBuffer* s : {&d.vertexStream, &d.indexStream}) {
+        *s = StreamBuffer{};
+        glGenBuffers(1, &s->name);
+    }
+    d.vertexStream.target = GL_ARRAY_BUFFER;
+    d.indexStream.target = GL_ELEMENT_ARRAY_BUFFER;
+
+    glGenVertexArrays(1, &d.fixedVertexArray);
+    gfxBindVertexArray(d.fixedVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vertexStream.name);
+    const int stride = sizeof(StreamVertex);
+    setAttributeLayout(0, 4, GL_FLOAT, GL_FALSE, stride, offsetof(StreamVertex, x));
+    setAttributeLayout(2, GL_BGRA, texelType, GL_TRUE, stride, offsetof(StreamVertex, colour));
+    setAttributeLayout(3, 2, GL_FLOAT, GL_FALSE, stride, offsetof(StreamVertex, u));
+
+    glGenVertexArrays(1, &d.rawVertexArray);
+    gfxBindVertexArray(d.rawVertexArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexStream.name);
+    d.rawStride = -1;
+    d.rawBase = ~size_t(0);
+
+    d.target = &d.backBuffer;
+    gfxSetRenderTarget(&d.backBuffer);
+    GLenum glError = glGetError();
+    if (glError != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(glError) + " while creating the device";
+        return false;
+    }
+    d.created = true;
+    return true;
+}
+
+static void releaseObjects() {
+    GfxDevice& d = gfxDevice;
+    d.textures.clear();
+    d.meshes.clear();
+    d.vertexPrograms.clear();
+    d.pixelPrograms.clear();
+    d.linked.clear();
+    for (FixedProgram& f : d.fixed)
+        f = FixedProgram{};
+    d.batch.clear();
+    d.batchOpen = false;
+    d.backBuffer = GfxSurface{};
+    d.created = false;
+}
+
+bool gfxCreateHeadless(const GfxConfig& config, std::string& error) {
+    GfxDevice& d = gfxDevice;
+    if (d.created) gfxDestroy();
+    d.config = config;
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+        return false;
+    }
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        error =
+            "EGL cannot open the surfaceless display (error " + std::to_string(eglGetError()) + ")";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        error = "EGL does not offer desktop OpenGL";
+        return false;
+    }
+    EGLConfig eglConfig = EGL_NO_CONFIG_KHR;
+    if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
+        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, attributes, &eglConfig, 1, &count) || count == 0) {
+            error = "EGL has no configuration for desktop OpenGL";
+            return false;
+        }
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    EGLContext context = eglCreateContext(display, eglConfig, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) {
+        error = "EGL cannot create an OpenGL 3.3 core context (error " +
+                std::to_string(eglGetError()) + ")";
+        eglTerminate(display);
+        return false;
+    }
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        error = "EGL cannot make the context current without a surface (error " +
+                std::to_string(eglGetError()) + ")";
+        eglDestroyContext(display, context);
+        eglTerminate(display);
+        return false;
+    }
+    d.eglDisplay = display;
+    d.eglContext = context;
+    if (!gfxInitDevice(error)) {
+        gfxDestroy();
+        return false;
+    }
+    return true;
+}
+
+bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string& error) {
+    GfxDevice& d = gfxDevice;
+    if (d.created) gfxDestroy();
+    d.config = config;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    d.window = window;
+    d.sdlContext = context;
+    SDL_GL_SetSwapInterval(1); // one vertical retrace per present
+    if (!gfxInitDevice(error)) {
+        gfxDestroy();
+        return false;
+    }
+    return true;
+}
+
+void gfxDestroy() {
+    GfxDevice& d = gfxDevice;
+    releaseObjects();
+    if (d.sdlContext) {
+        SDL_GL_MakeCurrent(d.window, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(d.sdlContext));
+    }
+    if (d.eglDisplay) {
+        eglMakeCurrent(d.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (d.eglContext) eglDestroyContext(d.eglDisplay, d.eglContext);
+        eglTerminate(d.eglDisplay);
+    }
+    d.window = nullptr;
+    d.sdlContext = d.eglDisplay = d.eglContext = nullptr;
+}
+
+GfxStats gfxStats() {
+    return gfxDevice.stats;
+}
+
+void gfxFinish() {
+    gfxFlush();
+    glFinish();
+}

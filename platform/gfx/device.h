@@ -1,0 +1,181 @@
+// The graphics layer's own state record and the pieces its files share. Not for code above the
+// layer: nothing outside platform/gfx includes this header.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+
+struct GfxSurface {
+    GLuint framebuffer = 0;  // where draws land (multisampled for the back buffer)
+    GLuint colour = 0;       // renderbuffer of the back buffer; textures render into themselves
+    GLuint depthStencil = 0; // renderbuffer, 24 bits depth and 8 stencil, the target's size
+    GLuint resolveFramebuffer = 0, resolveColour = 0; // back buffer only: the presented picture
+    uint32_t width = 0, height = 0;
+    GfxTexture* texture = nullptr; // null for the back buffer
+};
+
+struct GfxTexture {
+    GLuint name = 0;
+    uint32_t width = 0, height = 0;
+    bool renderTarget = false;
+    GfxSurface surface;           // level 0; a render target only for render-target textures
+    std::vector<uint32_t> texels; // the locked copy, 0xAARRGGBB, row 0 = top
+};
+
+struct GfxMesh {
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    int faceCount = 0, vertexCount = 0;
+    std::vector<uint8_t> vertices; // vertexCount x 32 bytes while locked
+    std::vector<uint16_t> indices; // faceCount x 3
+    bool indicesValid = false;     // every index below vertexCount
+};
+
+enum class ConstantType { Matrix, Float, Bool };
+
+// A value set through a constant table; it stays with the program and reaches every linked pair
+// the program belongs to when that pair next draws.
+struct ProgramConstant {
+    std::string name;
+    ConstantType type;
+    float value[16];
+    uint64_t serial; // changes whenever the value is set
+};
+
+struct ProgramStage {
+    GLuint shader = 0;
+    std::vector<ProgramConstant> constants;
+};
+struct GfxVertexProgram : ProgramStage {};
+struct GfxPixelProgram : ProgramStage {};
+
+// Where a constant lands in one linked program, and which value it holds there.
+struct UniformSlot {
+    bool resolved = false;
+    GLint location = -1;
+    GLenum type = 0;
+    uint64_t uploaded = 0;
+};
+
+// The states that decide what a draw puts on the target. Two draws with equal states (and the
+// fixed-function emulation) give the same picture whether drawn one by one or as one batch.
+struct DrawState {
+    GfxSurface* target = nullptr;
+    GfxVertexProgram* vertexProgram = nullptr;
+    GfxPixelProgram* pixelProgram = nullptr;
+    GfxTexture* texture = nullptr;
+    bool depthTest = true, depthWrite = true;
+    GfxCull cull = GfxCull::CounterClockwise;
+    bool blend = false;
+    GfxBlend source = GfxBlend::One, destination = GfxBlend::Zero;
+    GfxFilter magnification = GfxFilter::Point, minification = GfxFilter::Point;
+    bool fog = false;
+    float fogDensity = 1.0f;
+    bool points = false, pointSprites = false, pointScale = false;
+    float pointA = 1.0f, pointB = 0.0f, pointC = 0.0f, pointSize = 1.0f;
+    Mat4 world, view, projection; // world is the identity for streamed fixed-function draws
+    bool operator==(const DrawState&) const = default;
+};
+
+// One program of the fixed-function family (a variant per texture, fog and sprite choice).
+struct FixedProgram {
+    GLuint program = 0;
+    GLint world = -1, view = -1, projection = -1, fogDensity = -1, pointSize = -1, pointScale = -1,
+          pointScaling = -1, target = -1;
+    DrawState uploaded; // the states whose uniforms this program holds
+    bool anyUploaded = false;
+};
+
+struct LinkedProgram {
+    GfxVertexProgram* vertex = nullptr;
+    GfxPixelProgram* pixel = nullptr;
+    GLuint program = 0; // 0 when linking failed
+    GLint target = -1;
+    const GfxSurface* uploadedTarget = nullptr;
+    std::vector<UniformSlot> vertexSlots, pixelSlots;
+};
+
+// A vertex of the fixed-function stream: position already in world space (world applied on the
+// processor, so that draws with different world matrices can share one batch).
+struct StreamVertex {
+    float x, y, z, w;
+    uint32_t colour; // 0xAARRGGBB
+    float u, v;
+};
+
+// A ring of streaming memory in one buffer object: written forward, orphaned when full.
+struct StreamBuffer {
+    GLuint name = 0;
+    GLenum target = 0;
+    size_t capacity = 0, head = 0;
+};
+
+// What OpenGL was last told, to skip calls that would change nothing.
+struct GlCache {
+    GLuint framebuffer = ~0u, program = ~0u, vertexArray = ~0u, texture = ~0u;
+    int depthTest = -1, depthWrite = -1, cullEnabled = -1, blend = -1;
+    GLenum cullFace = 0, blendSource = 0, blendDestination = 0;
+    GLint magFilter = 0, minFilter = 0;
+    uint32_t viewportWidth = 0, viewportHeight = 0;
+};
+
+struct GfxDevice {
+    bool created = false;
+    SDL_Window* window = nullptr;
+    void* sdlContext = nullptr; // SDL_GLContext
+    void *eglDisplay = nullptr, *eglContext = nullptr;
+    GfxConfig config;
+    GfxSurface backBuffer;
+
+    DrawState states; // as the passes set them (world included)
+    GfxVertexFormat format = GfxVertexFormat::PositionDiffuse;
+    GfxSurface* target = nullptr;
+
+    GlCache gl;
+    GLuint sampler = 0;
+    GLuint fixedVertexArray = 0, rawVertexArray = 0;
+    GfxVertexFormat rawFormat = GfxVertexFormat::PositionDiffuse;
+    int rawStride = -1;
+    size_t rawBase = ~size_t(0);
+    StreamBuffer vertexStream, indexStream;
+
+    FixedProgram fixed[8];
+    std::deque<LinkedProgram> linked; // stable addresses
+
+    // The pending batch of fixed-function draws.
+    bool batchOpen = false;
+    DrawState batchState;
+    std::vector<StreamVertex> batch;
+
+    GfxStats stats{};
+    uint64_t constantSerial = 0;
+
+    std::vector<std::unique_ptr<GfxTexture>> textures;
+    std::vector<std::unique_ptr<GfxMesh>> meshes;
+    std::vector<std::unique_ptr<GfxVertexProgram>> vertexPrograms;
+    std::vector<std::unique_ptr<GfxPixelProgram>> pixelPrograms;
+};
+
+extern GfxDevice gfxDevice;
+
+// Shared inside the layer.
+bool gfxInitDevice(std::string& error); // GL objects, once a context is current
+void gfxFlush();                        // issues the pending batch
+void gfxApplyState(const DrawState& s, GLenum primitive);
+void gfxBindFramebuffer(GLuint framebuffer);
+void gfxBindVertexArray(GLuint vertexArray);
+void gfxUseProgram(GLuint program);
+bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int samples,
+                      GLuint colourTexture, std::string& error);
+FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites);
+LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
+                                std::string* error);
+void gfxUploadConstants(LinkedProgram& program, const GfxSurface* target);
+void gfxUploadFixedUniforms(FixedProgram& program, const DrawState& s);
+size_t gfxStreamWrite(StreamBuffer& stream, const void* data, size_t size, size_t alignment);

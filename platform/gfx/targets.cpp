@@ -1,0 +1,110 @@
+// Targets and frames: render target 0, clear, present and read-back.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/gfx/conventions.h"
+#include "platform/gfx/device.h"
+
+void gfxBindFramebuffer(GLuint framebuffer) {
+    GlCache& c = gfxDevice.gl;
+    if (c.framebuffer == framebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    c.framebuffer = framebuffer;
+}
+
+GfxSurface* gfxBackBuffer() {
+    return &gfxDevice.backBuffer;
+}
+
+GfxSurfaceDesc gfxSurfaceDesc(const GfxSurface* surface) {
+    return {surface->width, surface->height};
+}
+
+void gfxSetRenderTarget(GfxSurface* target) {
+    GfxDevice& d = gfxDevice;
+    if (!target || !target->framebuffer) return; // a texture that is no render target
+    gfxFlush();
+    d.target = target;
+    d.states.target = target;
+    gfxBindFramebuffer(target->framebuffer);
+    if (d.gl.viewportWidth != target->width || d.gl.viewportHeight != target->height) {
+        glViewport(0, 0, int(target->width), int(target->height));
+        d.gl.viewportWidth = target->width;
+        d.gl.viewportHeight = target->height;
+    }
+}
+
+// Clear ignores the depth-write state, as Direct3D's does.
+void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    gfxBindFramebuffer(d.target->framebuffer);
+    float rgba[4];
+    unpackColour(colour, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClearDepth(depth);
+    glClearStencil(int(stencil));
+    if (d.gl.depthWrite != 1) {
+        glDepthMask(GL_TRUE);
+        d.gl.depthWrite = 1;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void gfxBeginScene() {}
+
+void gfxEndScene() {
+    gfxFlush();
+}
+
+static void resolveBackBuffer() {
+    GfxSurface& b = gfxDevice.backBuffer;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.resolveFramebuffer);
+    glBlitFramebuffer(0, 0, int(b.width), int(b.height), 0, 0, int(b.width), int(b.height),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
+// on the other sides), turned over since a window's row 0 is its bottom.
+static void showOnWindow() {
+    GfxDevice& d = gfxDevice;
+    GfxSurface& b = d.backBuffer;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(d.window, &width, &height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (width > 0 && height > 0) {
+        double scale = std::min(double(width) / b.width, double(height) / b.height);
+        int w = int(b.width * scale + 0.5), h = int(b.height * scale + 0.5);
+        int x = (width - w) / 2, y = (height - h) / 2;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
+        glBlitFramebuffer(0, 0, int(b.width), int(b.height), x, y + h, x + w, y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(d.window);
+}
+
+void gfxPresent() {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    resolveBackBuffer();
+    if (d.window) showOnWindow();
+    d.gl.framebuffer = ~0u; // the blits moved both bindings
+    gfxBindFramebuffer(d.target->framebuffer);
+    ++d.stats.presents;
+}
+
+void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, int& height) {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    width = int(target->width);
+    height = int(target->height);
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    GLuint framebuffer = target == &d.backBuffer ? target->resolveFramebuffer : target->framebuffer;
+    gfxBindFramebuffer(framebuffer);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gfxBindFramebuffer(d.target->framebuffer);
+}

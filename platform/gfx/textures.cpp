@@ -1,0 +1,75 @@
+// Textures: A8R8G8B8 with one level, filled through lock/unlock, rendered into, or decoded from
+// PNG bytes.
+#include <cstdio>
+
+#include "platform/gfx/conventions.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/image.h"
+
+static void bindForSetUp(GLuint name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    gfxDevice.gl.texture = name;
+}
+
+static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format,
+                                 const void* texels) {
+    auto t = std::make_unique<GfxTexture>();
+    t->width = width;
+    t->height = height;
+    glGenTextures(1, &t->name);
+    bindForSetUp(t->name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0); // one level: no mip filtering
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, int(width), int(height), 0, format, GL_UNSIGNED_BYTE,
+                 texels);
+    t->surface.width = width;
+    t->surface.height = height;
+    t->surface.texture = t.get();
+    gfxDevice.textures.push_back(std::move(t));
+    return gfxDevice.textures.back().get();
+}
+
+GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget) {
+    if (width == 0 || height == 0) return nullptr;
+    std::vector<uint32_t> zero(size_t(width) * height, 0);
+    GfxTexture* t = createTexture(width, height, texelFormat, zero.data());
+    if (renderTarget) {
+        std::string error;
+        if (!gfxCreateSurface(t->surface, width, height, 0, t->name, error)) {
+            std::fprintf(stderr, "graphics: %s\n", error.c_str());
+            return nullptr;
+        }
+        t->renderTarget = true;
+        gfxBindFramebuffer(gfxDevice.target->framebuffer);
+    }
+    return t;
+}
+
+GfxLockedRect gfxLockTexture(GfxTexture* texture) {
+    gfxFlush();
+    texture->texels.resize(size_t(texture->width) * texture->height);
+    bindForSetUp(texture->name);
+    glGetTexImage(GL_TEXTURE_2D, 0, texelFormat, texelType, texture->texels.data());
+    return {texture->texels.data(), int(texture->width * 4)};
+}
+
+void gfxUnlockTexture(GfxTexture* texture) {
+    if (texture->texels.empty()) return;
+    gfxFlush(); // draws issued before the lock see the old texels
+    bindForSetUp(texture->name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, int(texture->width), int(texture->height), texelFormat,
+                    texelType, texture->texels.data());
+    texture->texels.clear();
+    texture->texels.shrink_to_fit();
+}
+
+GfxSurface* gfxTextureSurface(GfxTexture* texture) {
+    return &texture->surface;
+}
+
+// Image row 0 is texture row 0, v = 0.
+GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::string& error) {
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!pngDecodeRgba(bytes, size, rgba, width, height, error)) return nullptr;
+    return createTexture(width, height, GL_RGBA, rgba.data());
+}
