@@ -16,29 +16,35 @@
 // user: the value given at registration. The callback must not block or call this layer.
 using ModSyncProc = void (*)(uint32_t handle, uint32_t data, uint32_t user);
 
-constexpr uint32_t modLoadLoop = 4;            // start over at the end
-constexpr uint32_t modLoadSensitiveRamp = 2;   // volume ramping on every volume change
-constexpr uint32_t modSyncInstrument = 1;      // sync type: an instrument is played
+constexpr uint32_t modLoadLoop = 4;          // start over at the end
+constexpr uint32_t modLoadSensitiveRamp = 2; // volume ramping on every volume change (the
+                                             // decoder's mixer always ramps them)
+constexpr uint32_t modSyncInstrument = 1;    // sync type: an instrument is played
 
 // The library version this program works with answers 2.
 uint32_t modGetVersion();
-// Opens the default output device (device -1) at the given rate. Non-zero on success, zero when
-// no device can be opened.
+// Opens the default output device (device -1; 1, 2, ... are the system's output devices in
+// SDL's order) at the given rate, 16-bit stereo. Non-zero on success, zero when no device can be
+// opened, the rate is outside 4,000..49,170 Hz or the layer is already initialised.
 int modInit(int device, uint32_t frequency, uint32_t flags);
-// Opens no device: the mixer runs only inside modRenderOffline. Always succeeds.
+// Opens no device: the mixer runs only inside modRenderOffline. Succeeds unless the rate is
+// outside 4,000..49,170 Hz or the layer is already initialised.
 int modInitOffline(uint32_t frequency);
 // Stops the output and releases everything, the current module included.
 void modFree();
 
-// The bytes (memory = 1) become the one current module, replacing none (call modMusicFree
-// first). Non-zero on success; on failure (empty, truncated, unknown or hostile bytes) nothing is
-// loaded and modMusicIsActive answers zero. The bytes are copied.
+// The bytes (memory = 1; `length` bytes from bytes + offset) become the one current module,
+// replacing (and freeing) one still loaded. Non-zero on success; on failure (empty, truncated,
+// unknown or hostile bytes, or no initialisation) nothing is loaded and modMusicIsActive answers
+// zero. The bytes are copied. A loaded module is silent until modMusicPlay.
 int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags);
-// Plays the current module from its start.
+// Plays the current module from its start, also when it has played before; its syncs stay.
+// Zero when no module is loaded.
 int modMusicPlay();
 // Frees the current module; harmless when none is loaded. Its syncs are removed with it.
 void modMusicFree();
-// Non-zero while a module is loaded and playing.
+// Non-zero while a module is loaded and playing: from modMusicPlay until it is freed, or, loaded
+// without the loop flag, until the order list ends.
 int modMusicIsActive();
 
 // type modSyncInstrument; param low 16 bits = instrument (1 based; for MOD the sample number),
@@ -49,8 +55,10 @@ uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32
 int modMusicRemoveSync(uint32_t handle);
 
 // Offline mode: mixes the next `frames` stereo frames (interleaved 16-bit, left first) into
-// `out`, calling syncs as their events are mixed. Only after modInitOffline.
+// `out`, calling syncs as their events are mixed. Only after modInitOffline; otherwise it
+// writes silence.
 void modRenderOffline(int16_t* out, size_t frames);
-// Offline mode: the position in frames of the sample being mixed when the current callback runs
-// (for tools that print event times).
+// The position in frames of the sample being mixed when the current callback runs, counted
+// from initialisation: offline, the frame of modRenderOffline's stream at which the event
+// sounds (for tools that print event times). Meaningful on the mixing thread, inside a callback.
 uint64_t modOfflineEventFrame();

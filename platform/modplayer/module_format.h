@@ -1,0 +1,17 @@
+// Recognises the two module formats the player accepts and checks their structure before the
+// decoder sees them: every count within the format's limits and every declared block (header,
+// patterns, instruments, sample data) inside the given bytes. The decoder itself tolerates
+// truncated files and knows many more formats; checking first keeps both out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class ModuleFormat {
+    invalid,
+    extended,     // Extended Module, format version 0x0104
+    fourChannel,  // "M.K.", "M!K!", "FLT4" or "4CHN": 31 samples, 4 channels
+    multiChannel, // "6CHN", "8CHN", "16CH" and the like: the same layout with more channels
+};
+
+ModuleFormat checkModule(const uint8_t* bytes, size_t length);

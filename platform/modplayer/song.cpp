@@ -1,0 +1,82 @@
+#include "platform/modplayer/song.h"
+
+#include "platform/modplayer/modplayer.h"
+
+namespace {
+
+// Player behaviour the decoder resets on every load: FastTracker 2's for Extended Modules,
+// ProTracker's for four-channel modules; more channels are left to the decoder's choice.
+int playerMode(ModuleFormat format) {
+    switch (format) {
+    case ModuleFormat::extended:
+        return XMP_MODE_FT2;
+    case ModuleFormat::fourChannel:
+        return XMP_MODE_PROTRACKER;
+    default:
+        return XMP_MODE_AUTO;
+    }
+}
+
+// A tick is at least XMP_MIN_SRATE * 2.5 / 255 frames; a module whose ticks stay empty this
+// long is broken, not quiet.
+constexpr int maxSilentTicks = 64;
+
+} // namespace
+
+Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency) {
+    ModuleFormat format = checkModule(bytes, length);
+    if (format == ModuleFormat::invalid) return nullptr;
+    xmp_context decoder = xmp_create_context();
+    if (decoder == nullptr) return nullptr;
+    if (xmp_load_module_from_memory(decoder, bytes, long(length)) != 0) {
+        xmp_free_context(decoder);
+        return nullptr;
+    }
+    xmp_module_info info{};
+    xmp_get_module_info(decoder, &info);
+    // The stereo 16-bit format (0) is what both the device and the offline buffers take.
+    if (info.mod == nullptr || info.mod->chn < 1 || info.mod->chn > XMP_MAX_CHANNELS ||
+        xmp_start_player(decoder, int(frequency), 0) != 0) {
+        xmp_release_module(decoder);
+        xmp_free_context(decoder);
+        return nullptr;
+    }
+    xmp_set_player(decoder, XMP_PLAYER_MODE, playerMode(format));
+
+    Song* song = new Song{};
+    song->decoder = decoder;
+    song->bytes.assign(bytes, bytes + length);
+    song->format = format;
+    song->loadFlags = flags;
+    song->frequency = frequency;
+    song->loop = (flags & modLoadLoop) != 0;
+    song->channels = info.mod->chn;
+    song->instruments = info.mod->ins;
+    return song;
+}
+
+void destroySong(Song* song) {
+    if (song == nullptr) return;
+    xmp_end_player(song->decoder);
+    xmp_release_module(song->decoder);
+    xmp_free_context(song->decoder);
+    delete song;
+}
+
+int decodeTick(Song& song, NoteStrike* strikes) {
+    song.touched = true;
+    song.tick = nullptr;
+    song.tickFrames = 0;
+    song.tickUsed = 0;
+    xmp_frame_info frame;
+    if (xmp_play_frame(song.decoder) != 0) return -1;
+    xmp_get_frame_info(song.decoder, &frame);
+    // The decoder wraps to the restart position by itself and counts a loop; this tick is
+    // already the first of the next pass.
+    if (frame.loop_count > 0 && !song.loop) return -1;
+    song.tick = static_cast<const int16_t*>(frame.buffer);
+    song.tickFrames = frame.buffer_size > 0 ? size_t(frame.buffer_size) / 4 : 0;
+    song.silentTicks = song.tickFrames == 0 ? song.silentTicks + 1 : 0;
+    if (song.silentTicks > maxSilentTicks) return -1;
+    return findNoteStrikes(frame, song.channels, song.instruments, song.strikeStates, strikes);
+}

@@ -1,0 +1,43 @@
+// One loaded module with its decoder: loaded and started on the main thread, then handed to the
+// mixer, which alone decodes it tick by tick. Restarting builds a fresh song from the kept bytes
+// rather than rewinding the decoder the mixer may be using.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <xmp.h>
+
+#include "platform/modplayer/module_format.h"
+#include "platform/modplayer/note_strikes.h"
+
+struct Song {
+    xmp_context decoder;
+    std::vector<uint8_t> bytes; // the module as loaded, for a restart
+    ModuleFormat format;
+    uint32_t loadFlags;
+    uint32_t frequency; // Hz
+    bool loop;          // keep playing when the order list wraps
+    int channels;
+    int instruments; // instrument count; for four-channel modules, sample slots
+
+    // Written by the main thread before the mixer sees the song, or by the mixer alone after.
+    std::atomic<bool> playing;
+    std::atomic<bool> touched; // the mixer has decoded at least one tick
+    const int16_t* tick;       // the decoded tick, stereo frames, valid until the next tick
+    size_t tickFrames;
+    size_t tickUsed; // frames of the tick already mixed out
+    int silentTicks; // consecutive ticks that produced no frames
+    ChannelStrikeState strikeStates[XMP_MAX_CHANNELS];
+};
+
+// Checks, copies, loads and starts the module; null when the bytes are not a module we play.
+Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency);
+void destroySong(Song* song);
+
+// Decodes the next tick into song.tick and reports the notes it strikes (at most one per
+// channel, written to strikes). Returns the strike count, or -1 when the module has ended:
+// the decoder stopped, or the order list wrapped without the loop flag.
+int decodeTick(Song& song, NoteStrike* strikes);
