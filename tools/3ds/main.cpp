@@ -1,0 +1,93 @@
+// vantrel-3ds FILE [--prepared]: reads a 3DS file with the program's reader and prints one object
+// a line, tab-separated: name, vertex count, face count, texture-coordinate count, then min x,
+// max x, min y, max y, min z, max z in the reader's axis order ("-" for an object without
+// vertices). With --prepared the counts are those after mesh preparation. A file the reader
+// refuses gives a message on standard error and exit code 1.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+namespace {
+
+// Control bytes and the backslash are written as \xNN so that each object stays one line.
+std::string printableName(const std::string& name) {
+    std::string out;
+    for (unsigned char ch : name) {
+        if (ch < 0x20 || ch == 0x7F || ch == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+            out += escaped;
+        } else {
+            out += char(ch);
+        }
+    }
+    return out;
+}
+
+std::string extents(const std::vector<Vec3>& vertices) {
+    if (vertices.empty()) return "-\t-\t-\t-\t-\t-";
+    Vec3 lo = vertices[0], hi = vertices[0];
+    for (const Vec3& v : vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%g\t%g\t%g\t%g\t%g\t%g", lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    bool prepared = false;
+    bool usage = argc < 2 || argc > 3;
+    for (int i = 1; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--prepared") == 0)
+            prepared = true;
+        else if (!path)
+            path = argv[i];
+        else
+            usage = true;
+    }
+    if (usage || !path) {
+        std::fprintf(stderr, "usage: vantrel-3ds FILE [--prepared]\n");
+        return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vantrel-3ds: cannot read %s\n", path);
+        return 1;
+    }
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::unique_ptr<Model> model(readModel(bytes.data(), bytes.size()));
+    if (model->fault != ModelFault::None) {
+        std::fprintf(stderr, "vantrel-3ds: %s: %s at byte %zu\n", path,
+                     modelFaultText(model->fault), model->faultOffset);
+        return 1;
+    }
+
+    std::string out;
+    for (size_t i = 0; i < model->objects.size(); ++i) {
+        ModelObject& object = model->objects[i];
+        std::string box = extents(object.vertices);
+        if (prepared && !prepareMesh(object)) {
+            std::fprintf(stderr,
+                         "vantrel-3ds: %s: object %zu (%s) has a face with a missing vertex\n",
+                         path, i, printableName(object.name).c_str());
+            return 1;
+        }
+        out += printableName(object.name) + "\t" + std::to_string(object.vertices.size()) + "\t" +
+               std::to_string(object.faces.size()) + "\t" + std::to_string(object.uvs.size()) +
+               "\t" + box + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
