@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gfx/math.h"
+#include "text/text.h"
 
 // Ray fan (stage A, slot A1).
 void initRayFan();
@@ -41,13 +42,6 @@ struct ColorVertex {
     uint32_t colour; // 0xAARRGGBB
 };
 
-// The logo's vertex, laid out like the glyph quads' vertex: 24 bytes.
-struct LogoVertex {
-    float x, y, z;
-    uint32_t colour; // 0xAARRGGBB
-    float u, v;      // (0, 0) is the image's top-left
-};
-
 // Centre, then two rim points per wedge (wedge i: records 1 + 2i and 2 + 2i), drawn as a fan.
 extern ColorVertex rayFan[65];
 // One star: five records of six vertices (inner triangle, then the point), drawn as a list.
@@ -73,7 +67,8 @@ StarColors starColors(int index, float t);
 
 // Fan order bottom-left, top-left, top-right, bottom-right, in clip coordinates.
 void backgroundGradientQuad(float t, ColorVertex quad[4]);
-void logoQuad(float t, LogoVertex quad[4]);
+// The logo's texture coordinates run from (0, 0) at the image's top-left to (1, 1).
+void logoQuad(float t, GlyphVertex quad[4]);
 
 // Black with the level's opacity: alpha = trunc(255 x level), clamped to 0..255.
 uint32_t fadeColor(float level);

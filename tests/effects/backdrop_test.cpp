@@ -51,7 +51,7 @@ TEST(BackgroundGradient, StaysDarkAndDrifts) {
 }
 
 TEST(Logo, QuadAtRest) {
-    LogoVertex quad[4];
+    GlyphVertex quad[4];
     logoQuad(0.0f, quad);
     const struct {
         float x, y, u, v;
@@ -61,37 +61,38 @@ TEST(Logo, QuadAtRest) {
                      {-0.12f, 0.027272701f, 1, 1}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(quad[i].x, expected[i].x);
-        EXPECT_FLOAT_EQ(quad[i].y, expected[i].y);
-        EXPECT_EQ(quad[i].z, 0.0f);
+        EXPECT_FLOAT_EQ(quad[i].position.x, expected[i].x);
+        EXPECT_FLOAT_EQ(quad[i].position.y, expected[i].y);
+        EXPECT_EQ(quad[i].position.z, 0.0f);
         EXPECT_EQ(quad[i].u, expected[i].u);
         EXPECT_EQ(quad[i].v, expected[i].v);
-        EXPECT_EQ(quad[i].colour, 0xFFFFFFFFu);
+        EXPECT_EQ(quad[i].diffuse, 0xFFFFFFFFu);
     }
     // About 461 by 393 pixels on the 1024 x 768 back buffer.
-    EXPECT_NEAR((quad[2].x - quad[1].x) * 512.0f, 461.0f, 0.5f);
-    EXPECT_NEAR((quad[1].y - quad[0].y) * 384.0f, 393.0f, 0.5f);
+    EXPECT_NEAR((quad[2].position.x - quad[1].position.x) * 512.0f, 461.0f, 0.5f);
+    EXPECT_NEAR((quad[1].position.y - quad[0].position.y) * 384.0f, 393.0f, 0.5f);
 }
 
 TEST(Logo, LeansWithTheWobble) {
     // At T = pi, c = 0.02: the bottom edge moves right and down, the top edge left and up.
-    LogoVertex rest[4], leaning[4];
+    GlyphVertex rest[4], leaning[4];
     logoQuad(0.0f, rest);
     logoQuad(3.14159265f, leaning);
     for (int i : {0, 3}) {
-        EXPECT_NEAR(leaning[i].x - rest[i].x, 0.02f, 1e-6);
-        EXPECT_NEAR(leaning[i].y - rest[i].y, -0.02f, 1e-6);
+        EXPECT_NEAR(leaning[i].position.x - rest[i].position.x, 0.02f, 1e-6);
+        EXPECT_NEAR(leaning[i].position.y - rest[i].position.y, -0.02f, 1e-6);
     }
     for (int i : {1, 2}) {
-        EXPECT_NEAR(leaning[i].x - rest[i].x, -0.02f, 1e-6);
-        EXPECT_NEAR(leaning[i].y - rest[i].y, 0.02f, 1e-6);
+        EXPECT_NEAR(leaning[i].position.x - rest[i].position.x, -0.02f, 1e-6);
+        EXPECT_NEAR(leaning[i].position.y - rest[i].position.y, 0.02f, 1e-6);
     }
     // Clockwise in every phase.
     for (float t = 0.0f; t < 13.0f; t += 0.5f) {
-        LogoVertex q[4];
+        GlyphVertex q[4];
         logoQuad(t, q);
-        const auto area = [](const LogoVertex& a, const LogoVertex& b, const LogoVertex& c) {
-            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const auto area = [](const GlyphVertex& a, const GlyphVertex& b, const GlyphVertex& c) {
+            return (b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                   (b.position.y - a.position.y) * (c.position.x - a.position.x);
         };
         EXPECT_LT(area(q[0], q[1], q[2]), 0.0f);
         EXPECT_LT(area(q[0], q[2], q[3]), 0.0f);
