@@ -7,11 +7,154 @@ namespace {
 
 TEST_F(GfxTest, ClearFillsTheTargetAndReadsBackTopDown) {
     GfxTexture* t = target(16, 0x80402010);
-    drawQuad(-1, 0, 1, 1, 0.5f, 0xFFFF0000); // the upper half
+    drawQuad(-1, 0, 1, 1, 0.5f, 0xFFFF0000); // clip y > 0: the upper half of the picture
     Picture p = read(t);
     ASSERT_EQ(p.width, 16);
+    ASSERT_EQ(p.height, 16);
     EXPECT_EQ(p.at(3, 3), 0xFFFF0000u);
     EXPECT_EQ(p.at(3, 12), 0x80402010u);
+}
+
+struct CullCase {
+    GfxCull mode;
+    bool clockwise;
+    bool drawn;
+};
+
+TEST_F(GfxTest, CullingJudgesWindingAsSeenOnTheScreen) {
+    const CullCase cases[] = {
+        {GfxCull::CounterClockwise, true, true},
+        {GfxCull::CounterClockwise, false, false},
+        {GfxCull::Clockwise, true, false},
+        {GfxCull::Clockwise, false, true},
+        {GfxCull::None, true, true},
+        {GfxCull::None, false, true},
+    };
+    for (const CullCase& c : cases) {
+        GfxTexture* t = target(16);
+        gfxSetCullMode(c.mode);
+        drawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF00FF00, c.clockwise);
+        // The same on the multisampled back buffer, whose path to the picture differs.
+        gfxSetRenderTarget(gfxBackBuffer());
+        gfxClear(0xFF000000, 1.0f, 0);
+        drawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF00FF00, c.clockwise);
+        gfxPresent();
+        uint32_t expected = c.drawn ? 0xFF00FF00u : 0xFF000000u;
+        EXPECT_EQ(read(t).at(8, 8), expected) << int(c.mode) << " clockwise " << c.clockwise;
+        EXPECT_EQ(read(gfxBackBuffer()).at(512, 384), expected)
+            << int(c.mode) << " clockwise " << c.clockwise;
+    }
+    // The default culls counter-clockwise triangles.
+    gfxDestroy();
+    std::string error;
+    ASSERT_TRUE(gfxCreateHeadless(GfxConfig{}, error));
+    GfxTexture* t = target(16);
+    drawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF00FF00, false);
+    EXPECT_EQ(read(t).at(8, 8), 0xFF000000u);
+}
+
+// A picture drawn into a texture and shown through v = 0 at the top stays upright, and so does a
+// picture that passes through the back buffer.
+TEST_F(GfxTest, RenderedTextureShowsUpright) {
+    GfxTexture* picture = target(32);
+    drawQuad(-1, 0, 1, 1, 0.5f, 0xFFFF0000);  // top: red
+    drawQuad(-1, -1, 0, 0, 0.5f, 0xFF0000FF); // bottom left: blue
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxClear(0xFF000000, 1.0f, 0);
+    gfxSetTexture(picture);
+    drawTexturedQuad();
+    gfxSetTexture(nullptr);
+    gfxPresent();
+    Picture p = read(gfxBackBuffer());
+    ASSERT_EQ(p.width, 1024);
+    ASSERT_EQ(p.height, 768);
+    EXPECT_EQ(p.at(100, 100), 0xFFFF0000u);
+    EXPECT_EQ(p.at(100, 700), 0xFF0000FFu);
+    EXPECT_EQ(p.at(900, 700), 0xFF000000u);
+}
+
+// Direct3D 9 samples pixels at whole coordinates: an edge at 0.4 pixels leaves pixel 0 out, one
+// at 2.4 takes pixel 2 in (GL's own rule would give pixels 0 and 1).
+TEST_F(GfxTest, PixelCentresSitOnWholeCoordinates) {
+    const int size = 16;
+    auto clip = [&](float pixels) { return pixels / size * 2.0f - 1.0f; };
+    GfxTexture* t = target(size);
+    drawQuad(clip(0.4f), -clip(2.4f), clip(2.4f), -clip(0.4f), 0.5f, 0xFFFFFFFF);
+    Picture p = read(t);
+    for (int i = 0; i < 4; ++i) {
+        bool inside = i == 1 || i == 2;
+        EXPECT_EQ(p.at(i, 1), inside ? 0xFFFFFFFFu : 0xFF000000u) << "column " << i;
+        EXPECT_EQ(p.at(1, i), inside ? 0xFFFFFFFFu : 0xFF000000u) << "row " << i;
+    }
+}
+
+struct DepthCase {
+    const char* name;
+    bool test, writeFirst;
+    uint32_t expected; // the near quad is green and drawn first, the far one red
+};
+
+TEST_F(GfxTest, DepthTestAndDepthWrites) {
+    const DepthCase cases[] = {
+        {"the near quad hides the far one", true, true, 0xFF00FF00},
+        {"no test: the last quad wins", false, true, 0xFFFF0000},
+        {"no depth written: the far quad passes", true, false, 0xFFFF0000},
+    };
+    for (const DepthCase& c : cases) {
+        GfxTexture* t = target(16);
+        gfxSetDepthTest(c.test);
+        gfxSetDepthWrite(c.writeFirst);
+        drawQuad(-1, -1, 1, 1, 0.2f, 0xFF00FF00);
+        gfxSetDepthWrite(true);
+        drawQuad(-1, -1, 1, 1, 0.8f, 0xFFFF0000);
+        gfxSetDepthTest(true);
+        EXPECT_EQ(read(t).at(8, 8), c.expected) << c.name;
+    }
+    // Clip z runs 0..1: z = 0 is drawn, z = 1.01 clipped, and 0.999 still passes "less or equal"
+    // against the cleared 1.
+    GfxTexture* t = target(16);
+    drawQuad(-1, -1, 0, 1, 0.0f, 0xFF00FF00);
+    drawQuad(0, -1, 1, 1, 1.01f, 0xFFFF0000);
+    drawQuad(0, -1, 1, 0, 0.999f, 0xFF0000FF);
+    Picture p = read(t);
+    EXPECT_EQ(p.at(4, 8), 0xFF00FF00u);
+    EXPECT_EQ(p.at(12, 4), 0xFF000000u);
+    EXPECT_EQ(p.at(12, 12), 0xFF0000FFu);
+}
+
+// A diagonal edge on the 4-sample back buffer resolves into intermediate shades.
+TEST_F(GfxTest, BackBufferResolvesItsSamples) {
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxClear(0xFF000000, 1.0f, 0);
+    ColorVertex v[3] = {
+        {-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, 0.9f, 0.5f, 0xFFFFFFFF}};
+    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+    gfxDrawUP(GfxPrimitive::TriangleList, 1, v, sizeof(ColorVertex));
+    uint64_t before = gfxStats().presents;
+    gfxPresent();
+    EXPECT_EQ(gfxStats().presents, before + 1);
+    Picture p = read(gfxBackBuffer());
+    int partial = 0, full = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int r = p.red(x, y);
+            if (r > 0 && r < 255) ++partial;
+            if (r == 255) ++full;
+            EXPECT_EQ(p.alpha(x, y), 255); // the back buffer has no alpha of its own
+        }
+    EXPECT_GT(full, 100000);
+    EXPECT_GT(partial, 500); // about one per column along the edge
+}
+
+// A presented frame is what a read-back sees; drawing after it changes nothing until the next.
+TEST_F(GfxTest, ReadBackOfTheBackBufferShowsTheLastPresent) {
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxClear(0xFF00FF00, 1.0f, 0);
+    gfxPresent();
+    gfxClear(0xFFFF0000, 1.0f, 0);
+    EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFF00FF00u);
+    gfxPresent();
+    EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFFFF0000u);
 }
 
 } // namespace
