@@ -83,6 +83,25 @@ TEST_F(PassState, EveryPassLeavesTheStandingState) {
     }
 }
 
+void expectDraw(const RecordedDraw& draw, GfxPrimitive primitive, int primitiveCount,
+                GfxVertexFormat format = GfxVertexFormat::PositionDiffuse) {
+    EXPECT_EQ(draw.primitive, primitive);
+    EXPECT_EQ(draw.primitiveCount, primitiveCount);
+    EXPECT_EQ(draw.state.format, format);
+    EXPECT_EQ(draw.stride, format == GfxVertexFormat::PositionDiffuse ? 16 : 24);
+}
+
+// The draw's first four vertices sit at the corners (x, y, 0) with one colour.
+void expectQuad(const RecordedDraw& draw, const float corners[4][2], uint32_t colour) {
+    const ColorVertex* v = draw.vertices<ColorVertex>();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v[i].x, corners[i][0]) << i;
+        EXPECT_EQ(v[i].y, corners[i][1]) << i;
+        EXPECT_EQ(v[i].z, 0.0f) << i;
+        EXPECT_EQ(v[i].colour, colour) << i;
+    }
+}
+
 void expectClipSpaceDraw(const RecordedDraw& draw) {
     const Mat4 identity = matIdentity();
     EXPECT_TRUE(sameMatrix(draw.state.projection, identity));
@@ -99,10 +118,7 @@ TEST_F(PassState, RayFanDrawsWithTheCallersTransformsAndNoDepthTest) {
     drawRayFan();
     ASSERT_EQ(recordedDraws.size(), 1u);
     const RecordedDraw& d = recordedDraws[0];
-    EXPECT_EQ(d.primitive, GfxPrimitive::TriangleFan);
-    EXPECT_EQ(d.primitiveCount, 63);
-    EXPECT_EQ(d.stride, 16);
-    EXPECT_EQ(d.state.format, GfxVertexFormat::PositionDiffuse);
+    expectDraw(d, GfxPrimitive::TriangleFan, 63);
     EXPECT_FALSE(d.state.depthTest);
     EXPECT_FALSE(d.state.alphaBlend);
     EXPECT_TRUE(sameMatrix(d.state.world, callerWorld));
@@ -118,10 +134,7 @@ TEST_F(PassState, StarsAreDrawnOneByOneInFog) {
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         const RecordedDraw& d = recordedDraws[i];
-        EXPECT_EQ(d.primitive, GfxPrimitive::TriangleList);
-        EXPECT_EQ(d.primitiveCount, 10);
-        EXPECT_EQ(d.stride, 16);
-        EXPECT_EQ(d.state.format, GfxVertexFormat::PositionDiffuse);
+        expectDraw(d, GfxPrimitive::TriangleList, 10);
         EXPECT_FALSE(d.state.depthTest);
         EXPECT_FALSE(d.state.alphaBlend);
         EXPECT_TRUE(d.state.fog);
@@ -145,10 +158,7 @@ TEST_F(PassState, GradientAndLogoDrawInClipSpace) {
         expectClipSpaceDraw(d);
         EXPECT_FALSE(d.state.alphaBlend);
         EXPECT_EQ(d.state.texture, nullptr);
-        EXPECT_EQ(d.primitive, GfxPrimitive::TriangleFan);
-        EXPECT_EQ(d.primitiveCount, 2);
-        EXPECT_EQ(d.stride, 16);
-        EXPECT_EQ(d.state.format, GfxVertexFormat::PositionDiffuse);
+        expectDraw(d, GfxPrimitive::TriangleFan, 2);
         ColorVertex quad[4];
         backgroundGradientQuad(3.25f, quad);
         EXPECT_EQ(std::memcmp(d.bytes.data(), quad, sizeof quad), 0);
@@ -163,10 +173,7 @@ TEST_F(PassState, GradientAndLogoDrawInClipSpace) {
     EXPECT_EQ(d.state.source, GfxBlend::SourceAlpha);
     EXPECT_EQ(d.state.destination, GfxBlend::InverseSourceAlpha);
     EXPECT_EQ(d.state.texture, logo);
-    EXPECT_EQ(d.primitive, GfxPrimitive::TriangleFan);
-    EXPECT_EQ(d.primitiveCount, 2);
-    EXPECT_EQ(d.stride, 24);
-    EXPECT_EQ(d.state.format, GfxVertexFormat::PositionDiffuseTex);
+    expectDraw(d, GfxPrimitive::TriangleFan, 2, GfxVertexFormat::PositionDiffuseTex);
     GlyphVertex quad[4];
     logoQuad(3.25f, quad);
     EXPECT_EQ(std::memcmp(d.bytes.data(), quad, sizeof quad), 0);
@@ -183,23 +190,15 @@ TEST_F(PassState, NoteBarsDrawStripsThenSquares) {
         const RecordedDraw& d = recordedDraws[s];
         expectClipSpaceDraw(d);
         EXPECT_TRUE(d.state.alphaBlend);
-        EXPECT_EQ(d.primitive, GfxPrimitive::TriangleFan);
-        EXPECT_EQ(d.primitiveCount, 2);
+        expectDraw(d, GfxPrimitive::TriangleFan, 2);
+        expectQuad(d, strips[s], 0x88FFFFFF);
         const ColorVertex* v = d.vertices<ColorVertex>();
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(v[i].x, strips[s][i][0]);
-            EXPECT_EQ(v[i].y, strips[s][i][1]);
-            EXPECT_EQ(v[i].colour, 0x88FFFFFFu);
-        }
         EXPECT_LT(signedArea(v[0], v[1], v[2]), 0.0f);
     }
     const RecordedDraw& squares = recordedDraws[2];
     expectClipSpaceDraw(squares);
     EXPECT_TRUE(squares.state.alphaBlend);
-    EXPECT_EQ(squares.state.format, GfxVertexFormat::PositionDiffuse);
-    EXPECT_EQ(squares.primitive, GfxPrimitive::TriangleList);
-    EXPECT_EQ(squares.primitiveCount, 240);
-    EXPECT_EQ(squares.stride, 16);
+    expectDraw(squares, GfxPrimitive::TriangleList, 240);
     EXPECT_EQ(std::memcmp(squares.bytes.data(), noteSquares, sizeof noteSquares), 0);
 }
 
@@ -210,15 +209,9 @@ TEST_F(PassState, FadeCoversTheScreenAndHighlightKeepsTheCallersSpace) {
         const RecordedDraw& d = recordedDraws[0];
         expectClipSpaceDraw(d);
         EXPECT_TRUE(d.state.alphaBlend);
-        EXPECT_EQ(d.primitive, GfxPrimitive::TriangleFan);
-        EXPECT_EQ(d.primitiveCount, 2);
-        const ColorVertex* v = d.vertices<ColorVertex>();
+        expectDraw(d, GfxPrimitive::TriangleFan, 2);
         const float corners[4][2] = {{-1.1f, -1.1f}, {-1.1f, 1.1f}, {1.1f, 1.1f}, {1.1f, -1.1f}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(v[i].x, corners[i][0]);
-            EXPECT_EQ(v[i].y, corners[i][1]);
-            EXPECT_EQ(v[i].colour, 0xFF000000u);
-        }
+        expectQuad(d, corners, 0xFF000000);
     }
 
     resetDevice(state.gfx.mainProjection, callerView, callerWorld);
@@ -227,17 +220,14 @@ TEST_F(PassState, FadeCoversTheScreenAndHighlightKeepsTheCallersSpace) {
     EXPECT_FALSE(device.depthTest) << "the depth test is the caller's";
     ASSERT_EQ(recordedDraws.size(), 1u);
     const RecordedDraw& d = recordedDraws[0];
+    expectDraw(d, GfxPrimitive::TriangleFan, 2);
     EXPECT_TRUE(d.state.alphaBlend);
     EXPECT_TRUE(sameMatrix(d.state.projection, state.gfx.mainProjection));
     EXPECT_TRUE(sameMatrix(d.state.view, callerView));
     EXPECT_TRUE(sameMatrix(d.state.world, callerWorld));
-    const ColorVertex* v = d.vertices<ColorVertex>();
     const float corners[4][2] = {{-0.5f, 0.4f}, {-0.5f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.4f}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(v[i].x, corners[i][0]);
-        EXPECT_EQ(v[i].y, corners[i][1]);
-        EXPECT_EQ(v[i].colour, 0x80FF0000u);
-    }
+    expectQuad(d, corners, 0x80FF0000);
+    const ColorVertex* v = d.vertices<ColorVertex>();
     EXPECT_LT(signedArea(v[0], v[1], v[2]), 0.0f) << "top edge first is clockwise";
 }
 
@@ -245,10 +235,7 @@ TEST_F(PassState, SparklesAreAdditiveScaledSpritesWithoutDepthWrites) {
     drawSparkles();
     ASSERT_EQ(recordedDraws.size(), 1u);
     const RecordedDraw& d = recordedDraws[0];
-    EXPECT_EQ(d.primitive, GfxPrimitive::PointList);
-    EXPECT_EQ(d.primitiveCount, 256);
-    EXPECT_EQ(d.stride, 16);
-    EXPECT_EQ(d.state.format, GfxVertexFormat::PositionDiffuse);
+    expectDraw(d, GfxPrimitive::PointList, 256);
     EXPECT_EQ(d.state.texture, glow);
     EXPECT_TRUE(d.state.depthTest);
     EXPECT_FALSE(d.state.depthWrite);
