@@ -133,7 +133,12 @@ void gfxSetTexture(GfxTexture* texture);
 // PositionNormalTex      x y z (0), nx ny nz (12), u v (24)           32 bytes
 // Programs read them as attribute 0 = position, 1 = normal, 2 = colour (vec4, 0..1, r g b a),
 // 3 = texture coordinate.
-enum class GfxVertexFormat { PositionDiffuse, PositionDiffuseTex, PositionNormal, PositionNormalTex };
+enum class GfxVertexFormat {
+    PositionDiffuse,
+    PositionDiffuseTex,
+    PositionNormal,
+    PositionNormalTex
+};
 enum class GfxPrimitive { TriangleList, TriangleFan, PointList };
 
 void gfxSetVertexFormat(GfxVertexFormat format);
@@ -148,7 +153,7 @@ void gfxDrawIndexedUP(GfxPrimitive primitive, int minVertexIndex, int vertexCoun
 
 // A mesh of PositionNormalTex vertices and 16-bit indices, all faces in subset 0.
 GfxMesh* gfxCreateMesh(int faceCount, int vertexCount);
-void* gfxLockMeshVertices(GfxMesh* mesh);  // vertexCount x 32 bytes
+void* gfxLockMeshVertices(GfxMesh* mesh);    // vertexCount x 32 bytes
 uint16_t* gfxLockMeshIndices(GfxMesh* mesh); // faceCount x 3 indices
 void gfxUnlockMeshVertices(GfxMesh* mesh);
 void gfxUnlockMeshIndices(GfxMesh* mesh);
@@ -163,7 +168,15 @@ void gfxDrawMeshSubset(GfxMesh* mesh, int subset);
 // vector v times the Mat4. Returns null with the driver's log in `error` when it does not compile.
 GfxVertexProgram* gfxCreateVertexProgram(const char* source, std::string& error);
 GfxPixelProgram* gfxCreatePixelProgram(const char* source, std::string& error);
-// Null returns to the fixed-function emulation for that stage. Both must be set together.
+// Links a pair now (pairs are otherwise linked on their first draw and cached), so that start-up
+// can report a pair that does not link: false with the driver's log in `error`. A pair that does
+// not link draws nothing (its log goes to standard error once).
+bool gfxLinkPrograms(GfxVertexProgram* vertex, GfxPixelProgram* pixel, std::string& error);
+// Vertex programs declare their inputs at the format's locations, e.g.
+// `layout(location = 0) in vec3 position;` (inputs named position, normal, colour and texCoord
+// get those locations without a layout). A uniform declared in both programs is one value.
+// Null returns to the fixed-function emulation for that stage. Both must be set together; with
+// only one set, draws use the fixed-function emulation.
 void gfxSetVertexProgram(GfxVertexProgram* program);
 void gfxSetPixelProgram(GfxPixelProgram* program);
 // Constant tables: by the names the programs declare. A name the program does not declare is
@@ -178,9 +191,9 @@ void gfxSetPixelBool(GfxPixelProgram* program, const char* name, bool value);
 // ---- statistics (tests and the benchmark) -------------------------------------------------
 
 struct GfxStats {
-    uint64_t presents;   // gfxPresent calls since creation
-    uint64_t draws;      // draw calls made by the passes
-    uint64_t glDraws;    // draws issued to OpenGL after merging
+    uint64_t presents; // gfxPresent calls since creation
+    uint64_t draws;    // draw calls made by the passes
+    uint64_t glDraws;  // draws issued to OpenGL after merging
 };
 GfxStats gfxStats();
 // Waits until OpenGL has finished all work (for timing).
