@@ -1,0 +1,118 @@
+// Merging of consecutive draws, and meshes.
+#include <cmath>
+
+#include "tests/gfx/gfx_fixture.h"
+
+namespace {
+
+// Glyph-like draws: states toggled around each, a new world matrix each, overlapping translucent
+// quads. They become one GL draw, and the blend of the overlaps is that of drawing one by one.
+TEST_F(GfxTest, ConsecutiveDrawsMergeWithTheSamePicture) {
+    GfxTexture* white = gfxCreateTexture(1, 1, false);
+    gfxLockTexture(white).texels[0] = 0x80FFFFFF;
+    gfxUnlockTexture(white);
+    GfxTexture* t = target(64);
+    gfxSetBlendFactors(GfxBlend::SourceAlpha, GfxBlend::InverseSourceAlpha);
+    GfxStats before = gfxStats();
+    for (int i = 0; i < 4; ++i) {
+        gfxSetTransform(GfxTransform::World, matTranslation(0.25f * float(i), 0, 0));
+        gfxSetCullMode(GfxCull::None);
+        gfxSetAlphaBlend(true);
+        gfxSetTexture(white);
+        drawTexturedQuad(0xFFFF0000); // red at the texture's alpha, 128
+        gfxSetTexture(nullptr);
+        gfxSetAlphaBlend(false);
+        gfxSetCullMode(GfxCull::CounterClockwise);
+    }
+    Picture p = read(t);
+    GfxStats after = gfxStats();
+    EXPECT_EQ(after.draws - before.draws, 4u);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1u);
+    // Column band k (of 8) is covered by min(k + 1, 4) quads.
+    for (int k = 0; k < 8; ++k) {
+        int layers = std::min(k + 1, 4);
+        double red = 255.0 * (1.0 - std::pow(1.0 - 128.0 / 255.0, layers));
+        EXPECT_NEAR(p.red(k * 8 + 4, 32), red, 2.0) << "band " << k;
+    }
+}
+
+// Star-like draws with fog and a world matrix each merge too; a state that changes the picture
+// splits the batch.
+TEST_F(GfxTest, DrawsSplitWhereTheStatesDiffer) {
+    GfxTexture* t = target(32);
+    gfxSetTransform(GfxTransform::Projection, matPerspectiveFovLH(1.5707964f, 1, 0.5f, 100));
+    gfxSetFog(true);
+    gfxSetFogExp2(0.3f);
+    GfxStats before = gfxStats();
+    for (int i = 0; i < 10; ++i) {
+        gfxSetTransform(GfxTransform::World, matTranslation(0, 0, 1.0f + float(i)));
+        drawQuad(-0.2f, -0.2f, 0.2f, 0.2f, 0, 0xFFFFFFFF);
+    }
+    gfxSetFog(false);
+    drawQuad(-0.2f, -0.2f, 0.2f, 0.2f, 0, 0xFFFFFFFF);
+    gfxSetDepthTest(false);
+    drawQuad(-0.2f, -0.2f, 0.2f, 0.2f, 0, 0xFFFFFFFF);
+    gfxSetDepthTest(true);
+    gfxFinish();
+    EXPECT_EQ(gfxStats().glDraws - before.glDraws, 3u);
+    EXPECT_GT(read(t).red(16, 16), 200); // the nearest star, at depth 1, fogged a little
+}
+
+struct MeshVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+GfxMesh* quadMesh(float x0, float y0, float x1, float y1, uint16_t lastIndex) {
+    GfxMesh* mesh = gfxCreateMesh(2, 4);
+    MeshVertex* v = static_cast<MeshVertex*>(gfxLockMeshVertices(mesh));
+    v[0] = {x0, y0, 0.5f, 0, 0, 1, 0, 1};
+    v[1] = {x0, y1, 0.5f, 0, 0, 1, 0, 0};
+    v[2] = {x1, y1, 0.5f, 0, 0, 1, 1, 0};
+    v[3] = {x1, y0, 0.5f, 0, 0, 1, 1, 1};
+    gfxUnlockMeshVertices(mesh);
+    uint16_t* i = gfxLockMeshIndices(mesh);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, lastIndex};
+    std::copy(indices, indices + 6, i);
+    gfxUnlockMeshIndices(mesh);
+    return mesh;
+}
+
+// Meshes draw with the current world transform and texture, or with programs that read their
+// normals; a mesh whose index points past its vertices draws nothing.
+TEST_F(GfxTest, MeshesDrawTheirSubset) {
+    GfxTexture* blue = gfxCreateTexture(1, 1, false);
+    gfxLockTexture(blue).texels[0] = 0xFF0000FF;
+    gfxUnlockTexture(blue);
+    GfxMesh* mesh = quadMesh(-1, -1, 0, 0, 3);
+    GfxTexture* t = target(16);
+    gfxSetTransform(GfxTransform::World, matTranslation(1, 1, 0)); // to the upper right
+    gfxSetTexture(blue);
+    gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);
+    gfxDrawMeshSubset(mesh, 0);
+    gfxSetTexture(nullptr);
+    gfxSetTransform(GfxTransform::World, matIdentity());
+
+    std::string error;
+    GfxVertexProgram* vertex = gfxCreateVertexProgram(
+        "layout(location = 0) in vec3 position; layout(location = 1) in vec3 normal;\n"
+        "out vec3 n; void main() { gl_Position = vec4(position, 1.0); n = normal; }",
+        error);
+    GfxPixelProgram* pixel = gfxCreatePixelProgram(
+        "in vec3 n; out vec4 c; void main() { c = vec4(n.z, n.z, 0.0, 1.0); }", error);
+    ASSERT_TRUE(vertex && pixel) << error;
+    gfxSetVertexProgram(vertex);
+    gfxSetPixelProgram(pixel);
+    gfxDrawMeshSubset(mesh, 0); // lower left, yellow from the normals
+    gfxSetVertexProgram(nullptr);
+    gfxSetPixelProgram(nullptr);
+
+    GfxMesh* broken = quadMesh(0, -1, 1, 0, 9);
+    gfxDrawMeshSubset(broken, 0);
+    Picture p = read(t);
+    EXPECT_EQ(p.at(12, 4), 0xFF0000FFu);
+    EXPECT_EQ(p.at(4, 12), 0xFFFFFF00u);
+    EXPECT_EQ(p.at(4, 4), 0xFF000000u);
+    EXPECT_EQ(p.at(12, 12), 0xFF000000u);
+}
+
+} // namespace
