@@ -14,15 +14,6 @@ void PrintTo(const ExpectedEvent& e, std::ostream* os) {
 
 namespace {
 
-class Offline : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        recordedEvents.clear();
-        ASSERT_EQ(modInitOffline(44100), 1);
-    }
-    void TearDown() override { modFree(); }
-};
-
 // The recorded events of one pass starting at `start`, as expected events.
 std::vector<ExpectedEvent> asTicks(const std::vector<RecordedEvent>& events, uint64_t start) {
     std::vector<ExpectedEvent> ticks;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/modplayer/modplayer.h"
 #include "tests/modplayer/module_builder.h"
 
@@ -29,3 +31,13 @@ std::vector<uint32_t> playWatched(const Bytes& module, uint32_t flags);
 std::vector<int16_t> render(size_t frames, size_t chunk = 4096);
 
 bool silent(const std::vector<int16_t>& audio, size_t fromFrame = 0);
+
+// A test on an offline session of its own.
+class Offline : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        recordedEvents.clear();
+        ASSERT_EQ(modInitOffline(44100), 1);
+    }
+    void TearDown() override { modFree(); }
+};
