@@ -119,8 +119,10 @@ TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
     while (!exited && frames < 100) {
         exited = frame();
         ++frames;
-        if (!exited) EXPECT_TRUE(std::find(fake.calls.begin(), fake.calls.end(), "free") ==
-                                 fake.calls.end());
+        if (!exited) {
+            EXPECT_TRUE(std::find(fake.calls.begin(), fake.calls.end(), "free") ==
+                        fake.calls.end());
+        }
     }
     ASSERT_TRUE(exited);
     EXPECT_GT(state.input.fadeLevel, 1.0f);
