@@ -1,0 +1,88 @@
+// vantrel-syncs run as a program on module files written here.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/modplayer/fixtures.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+};
+
+ToolRun runTool(const std::string& arguments) {
+    std::string command = std::string(VANTREL_SYNCS) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, {}};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string writeFile(const std::string& name, const Bytes& bytes) {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("vantrel-syncs-" + std::to_string(getpid()) + "-" + name))
+                           .string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// The lines the tool must print for a looping module over `frames` frames.
+std::string expectedLines(const std::vector<ExpectedEvent>& pass, int passTicks, long frames) {
+    std::string lines;
+    for (long start = 0; start < frames; start += long(passTicks) * framesPerTick)
+        for (const ExpectedEvent& e : pass) {
+            long frame = start + long(e.tick) * framesPerTick;
+            if (frame >= frames) break;
+            char line[64];
+            std::snprintf(line, sizeof line, "%.3f %u %u\n", double(frame) / 44100, e.instrument,
+                          e.note);
+            lines += line;
+        }
+    return lines;
+}
+
+TEST(SyncsTool, PrintsEveryEventOfAnExtendedModule) {
+    std::string path = writeFile("a.xm", fixtureXm());
+    ToolRun run = runTool(path + " 5");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, expectedLines(fixtureXmEvents(), fixtureXmPassTicks, 5 * 44100));
+    ToolRun byDefault = runTool(path);
+    EXPECT_EQ(byDefault.out, expectedLines(fixtureXmEvents(), fixtureXmPassTicks, 60 * 44100));
+    std::filesystem::remove(path);
+}
+
+TEST(SyncsTool, PrintsEveryEventOfAProTrackerModule) {
+    std::string path = writeFile("a.mod", fixtureMod());
+    ToolRun run = runTool(path + " 2.5");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, expectedLines(fixtureModEvents(), fixtureModPassTicks, 110250));
+    std::filesystem::remove(path);
+}
+
+TEST(SyncsTool, RefusesWhatItCannotPlay) {
+    Bytes notModule(5000, 0x55);
+    std::string path = writeFile("b.xm", notModule);
+    std::string xm = writeFile("c.xm", fixtureXm());
+    for (const std::string& arguments : {path, std::string("/nonexistent/file.xm"), std::string(""),
+                                         xm + " -1", xm + " soon", xm + " 1 2"}) {
+        ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(xm);
+}
+
+} // namespace
