@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes through the 3DS reader and mesh preparation. Small objects are
 // prepared both ways, which must agree bit for bit.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ModelObject pairwise = object;
         if (!prepareMesh(object, FaceSearch::VertexLists)) continue;
         if (object.normals.size() != object.vertices.size()) __builtin_trap();
+        for (Vec3 n : object.normals)
+            if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) __builtin_trap();
         for (const ModelFace& face : object.faces)
             for (uint32_t v : face)
                 if (v >= object.vertices.size()) __builtin_trap();
