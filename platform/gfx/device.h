@@ -149,6 +149,7 @@ struct GfxDevice {
     std::deque<LinkedProgram> linked; // stable addresses
 
     // The pending batch of fixed-function draws.
+    bool merging = true; // off: every draw is issued alone (to measure what merging saves)
     bool batchOpen = false;
     DrawState batchState;
     std::vector<StreamVertex> batch;
@@ -163,6 +164,12 @@ struct GfxDevice {
 };
 
 extern GfxDevice gfxDevice;
+
+struct GfxRect {
+    int x, y, width, height;
+};
+// The largest rectangle of the source's aspect centred in the destination (window pixels).
+GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height);
 
 // Shared inside the layer.
 bool gfxInitDevice(std::string& error); // GL objects, once a context is current

@@ -184,6 +184,7 @@ static void batchDraw(GfxPrimitive primitive, int primitives, const uint32_t* in
         for (int i = 0; i < count; ++i)
             appendVertex(bytes, stride, index(uint32_t(i)), layout, w, identity);
     }
+    if (!d.merging) gfxFlush();
 }
 
 // ---- draws with the passes' programs ------------------------------------------------------

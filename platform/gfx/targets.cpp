@@ -66,6 +66,14 @@ static void resolveBackBuffer() {
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return {0, 0, 0, 0};
+    double scale = std::min(double(width) / sourceWidth, double(height) / sourceHeight);
+    int w = std::min(width, int(sourceWidth * scale + 0.5));
+    int h = std::min(height, int(sourceHeight * scale + 0.5));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
 // The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
 // on the other sides), turned over since a window's row 0 is its bottom.
 static void showOnWindow() {
@@ -76,13 +84,11 @@ static void showOnWindow() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (width > 0 && height > 0) {
-        double scale = std::min(double(width) / b.width, double(height) / b.height);
-        int w = int(b.width * scale + 0.5), h = int(b.height * scale + 0.5);
-        int x = (width - w) / 2, y = (height - h) / 2;
+    GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
+    if (r.width > 0 && r.height > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
-        glBlitFramebuffer(0, 0, int(b.width), int(b.height), x, y + h, x + w, y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
+                          r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     SDL_GL_SwapWindow(d.window);
 }
