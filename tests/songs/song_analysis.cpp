@@ -1,0 +1,115 @@
+#include "tests/songs/song_analysis.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, double levelSeconds,
+                         double extraSeconds) {
+    constexpr int rate = 44100;
+    SongAnalysis a;
+    xmp_context ctx = xmp_create_context();
+    if (xmp_load_module_from_memory(ctx, bytes.data(), long(bytes.size())) != 0) {
+        xmp_free_context(ctx);
+        return a;
+    }
+    a.loaded = true;
+    xmp_module_info info;
+    xmp_get_module_info(ctx, &info);
+    int channels = info.mod->chn;
+    xmp_start_player(ctx, rate, 0);
+    xmp_set_player(ctx, XMP_PLAYER_MODE, fourChannel ? XMP_MODE_PROTRACKER : XMP_MODE_FT2);
+
+    uint64_t frames = 0;
+    double sumSquares = 0, mid = 0, side = 0;
+    uint64_t levelFrames = uint64_t(levelSeconds * rate), measured = 0;
+    double stopAt = 1e9;
+    while (xmp_play_frame(ctx) == 0) {
+        xmp_frame_info fi;
+        xmp_get_frame_info(ctx, &fi);
+        double now = double(frames) / rate;
+        if (fi.loop_count > 0 && a.loopSeconds == 0) {
+            a.loopSeconds = now;
+            stopAt = now + extraSeconds;
+        }
+        if (now >= stopAt || now > 600) break;
+        if (fi.frame == 0)
+            for (int c = 0; c < channels; ++c) {
+                const xmp_event& e = fi.channel_info[c].event;
+                if (e.note > 0 && e.note <= 128 && e.ins > 0)
+                    a.hits.push_back({now, int(e.ins), int(e.note) - 13});
+            }
+        const int16_t* s = static_cast<const int16_t*>(fi.buffer);
+        int count = fi.buffer_size / 4;
+        for (int i = 0; i < count && measured < levelFrames; ++i, ++measured) {
+            double l = s[2 * i] / 32768.0, r = s[2 * i + 1] / 32768.0;
+            a.peak = std::max({a.peak, std::fabs(l), std::fabs(r)});
+            if (std::abs(s[2 * i]) >= 32767 || std::abs(s[2 * i + 1]) >= 32767) ++a.clipped;
+            sumSquares += l * l + r * r;
+            mid += (l + r) * (l + r);
+            side += (l - r) * (l - r);
+        }
+        frames += uint64_t(count);
+    }
+    if (measured) a.rmsDb = 10 * std::log10(sumSquares / (2.0 * measured) + 1e-20);
+    a.sideToMidDb = 10 * std::log10((side + 1e-20) / (mid + 1e-20));
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    return a;
+}
+
+bool isAccentA(int row, int instrument, int note) {
+    switch (row) {
+    case 0:
+        return instrument == 1;
+    case 1:
+        return instrument == 4;
+    case 2:
+        return instrument == 5 && note >= 60;
+    case 3:
+        return instrument == 2 || instrument == 4;
+    case 4:
+        return instrument == 2 || instrument == 6;
+    case 5:
+        return instrument == 4;
+    case 6:
+        return instrument == 14;
+    case 7:
+        return instrument == 14;
+    case 8:
+        return instrument == 10 || instrument == 13;
+    case 9:
+        return instrument == 3;
+    }
+    return false;
+}
+
+bool isAccentB(int row, int instrument, int note) {
+    static const int b[10] = {15, 1, 5, 4, 4, 5, 3, 1, 12, 2};
+    if (row < 0 || row > 9) return false;
+    return instrument == b[row] && (row != 2 || note < 60);
+}
+
+AccentStats accentStats(int row, const SongAnalysis& a, double introSeconds) {
+    AccentStats s;
+    double end = a.hits.empty() ? 0 : a.hits.back().time;
+    auto gaps = [&](bool (*accent)(int, int, int), int& count, double& first, double& longest) {
+        double last = introSeconds;
+        for (const NoteHit& h : a.hits) {
+            if (!accent(row, h.instrument, h.note)) continue;
+            if (h.time < a.loopSeconds) ++count;
+            if (first < 0) first = h.time;
+            if (h.time >= introSeconds) {
+                longest = std::max(longest, h.time - last);
+                last = h.time;
+            }
+        }
+        longest = std::max(longest, end - last);
+    };
+    gaps(isAccentA, s.hitsA, s.firstA, s.longestGapA);
+    gaps(isAccentB, s.hitsB, s.firstB, s.longestGapB);
+    return s;
+}

@@ -1,0 +1,37 @@
+// Plays a module offline through libxmp and measures what the song checks need: when it loops,
+// every note struck (instrument and note), and the level of its first minute.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct NoteHit {
+    double time;    // seconds from the start
+    int instrument; // 1 based
+    int note;       // 0..119, C-0 = 0
+};
+
+struct SongAnalysis {
+    bool loaded = false;
+    double loopSeconds = 0;    // when the song first returns to its loop position
+    std::vector<NoteHit> hits; // through the first pass and `extraSeconds` into the second
+    double peak = 0;           // largest |sample| of the rendered level window, full scale = 1
+    int clipped = 0;           // samples at full scale in that window
+    double rmsDb = -200;       // RMS of the window, dBFS
+    double sideToMidDb = -200; // (L-R) against (L+R): how much of the mix is panned
+};
+
+// fourChannel selects ProTracker playback rules, otherwise FastTracker 2's.
+SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel,
+                         double levelSeconds = 60, double extraSeconds = 10);
+
+// Which hits the visuals take as accents, per song row (the jukebox's accent table).
+bool isAccentA(int row, int instrument, int note);
+bool isAccentB(int row, int instrument, int note);
+
+struct AccentStats {
+    int hitsA = 0, hitsB = 0;                // in the first pass
+    double firstA = -1, firstB = -1;         // seconds, -1 = never
+    double longestGapA = 0, longestGapB = 0; // after `introSeconds`, across the loop
+};
+AccentStats accentStats(int row, const SongAnalysis& a, double introSeconds = 20);

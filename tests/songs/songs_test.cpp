@@ -1,0 +1,133 @@
+// Each of the ten songs, played offline through libxmp: format, length, accents, notes, level.
+#include "tests/songs/song_analysis.h"
+#include "tools/songs/songs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+struct Played {
+    std::vector<uint8_t> bytes;
+    SongAnalysis analysis;
+};
+
+const Played& played(int row) {
+    static std::vector<Played> cache(songCount);
+    Played& p = cache[size_t(row)];
+    if (p.bytes.empty()) {
+        p.bytes = songFile(row);
+        p.analysis = analyseSong(p.bytes, row == 6);
+    }
+    return p;
+}
+
+class Song : public testing::TestWithParam<int> {};
+
+TEST_P(Song, IsAValidModuleOfItsRowsFormat) {
+    int row = GetParam();
+    const std::vector<uint8_t>& b = played(row).bytes;
+    if (row == 6) {
+        ASSERT_GT(b.size(), 1084u);
+        EXPECT_EQ(0, std::memcmp(b.data() + 1080, "M.K.", 4));
+        // Header, patterns (as many as the highest order + 1) and the 31 slots' sample bytes.
+        size_t patterns = 1 + *std::max_element(b.begin() + 952, b.begin() + 952 + b[950]);
+        size_t samples = 0;
+        for (int i = 0; i < 31; ++i)
+            samples += 2u * (b[20 + 30 * i + 22] << 8 | b[20 + 30 * i + 23]);
+        EXPECT_EQ(1084 + patterns * 1024 + samples, b.size());
+    } else {
+        ASSERT_GT(b.size(), 336u);
+        EXPECT_EQ(0, std::memcmp(b.data(), "Extended Module: ", 17));
+        EXPECT_EQ(0x1A, b[37]);
+        EXPECT_EQ(0x0104, b[58] | b[59] << 8);
+    }
+    EXPECT_TRUE(played(row).analysis.loaded);
+    EXPECT_GT(b.size(), 15000u);
+    EXPECT_LT(b.size(), 100000u);
+}
+
+TEST_P(Song, PlaysOneAndAHalfToThreeAndAHalfMinutesBeforeItLoops) {
+    double seconds = played(GetParam()).analysis.loopSeconds;
+    EXPECT_GE(seconds, 90.0);
+    EXPECT_LE(seconds, 210.0);
+}
+
+TEST_P(Song, BothAccentsKeepTheBeatAfterTheIntro) {
+    int row = GetParam();
+    const SongAnalysis& a = played(row).analysis;
+    AccentStats s = accentStats(row, a, 20);
+    EXPECT_GE(s.firstA, 0) << "accent A never struck";
+    EXPECT_GE(s.firstB, 0) << "accent B never struck";
+    EXPECT_LE(s.firstA, 20.0);
+    EXPECT_LE(s.firstB, 20.0);
+    // Checked across the loop point too: the extra seconds played after it count.
+    EXPECT_LE(s.longestGapA, 4.0);
+    EXPECT_LE(s.longestGapB, 4.0);
+    // Accent A is the beat: at least one hit a bar of the slowest tempo.
+    EXPECT_GE(s.hitsA / (a.loopSeconds / 60), 20.0);
+    EXPECT_GE(s.hitsB / (a.loopSeconds / 60), 15.0);
+}
+
+TEST_P(Song, NotesLightTheNoteBarsAcrossTheirWidth) {
+    const SongAnalysis& a = played(GetParam()).analysis;
+    std::set<int> distinct;
+    int inRange = 0, total = 0;
+    for (const NoteHit& h : a.hits) {
+        ++total;
+        if (h.note >= 30 && h.note <= 89) {
+            ++inRange;
+            distinct.insert(h.note);
+        }
+    }
+    ASSERT_GT(total, 0);
+    EXPECT_GE(double(inRange) / total, 0.95);
+    EXPECT_GE(distinct.size(), 24u);
+    EXPECT_LE(*distinct.begin(), 45) << "the low end of the bars stays dark";
+    EXPECT_GE(*distinct.rbegin(), 70) << "the high end of the bars stays dark";
+}
+
+TEST_P(Song, FirstMinuteIsCleanPannedAndNeverSilent) {
+    const SongAnalysis& a = played(GetParam()).analysis;
+    EXPECT_EQ(0, a.clipped);
+    EXPECT_LT(20 * std::log10(a.peak), -0.3);
+    EXPECT_GT(a.rmsDb, -26.0);
+    EXPECT_GT(a.sideToMidDb, -25.0) << "everything sits in the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Song, testing::Range(0, songCount));
+
+TEST(Songs, LoudnessStaysWithinSixDecibelsFromSongToSong) {
+    double low = 0, high = -200;
+    for (int row = 0; row < songCount; ++row) {
+        low = std::min(low, played(row).analysis.rmsDb);
+        high = std::max(high, played(row).analysis.rmsDb);
+    }
+    EXPECT_LE(high - low, 6.0);
+}
+
+TEST(Songs, AllTenFitInOneMegabyte) {
+    size_t total = 0;
+    for (int row = 0; row < songCount; ++row)
+        total += played(row).bytes.size();
+    EXPECT_LT(total, 1000000u);
+}
+
+TEST(Songs, RowTwosInstrumentFiveSoundsAboveAndBelowNoteSixty) {
+    bool high = false, low = false;
+    for (const NoteHit& h : played(2).analysis.hits)
+        if (h.instrument == 5) (h.note >= 60 ? high : low) = true;
+    EXPECT_TRUE(high);
+    EXPECT_TRUE(low);
+}
+
+TEST(Songs, SameSourceGivesTheSameBytes) {
+    for (int row : {0, 6})
+        EXPECT_EQ(played(row).bytes, songFile(row)) << row;
+}
+
+} // namespace

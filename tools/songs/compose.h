@@ -1,0 +1,92 @@
+// The arranger: a song is a plan (tempo, key, chord progression, the styles of its parts and a
+// list of sections), and the arranger writes its patterns bar by bar. Rows: 4 a beat, 16 a bar,
+// 64 a pattern.
+#pragma once
+
+#include "tools/songs/module.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Scale {
+    int root;                   // pitch class 0..11 (0 = C)
+    std::vector<int> intervals; // semitones above the root, ascending, first 0
+};
+
+// Note of scale degree `degree` (any integer; 7 steps of a 7-note scale = an octave up), counted
+// from the first root at or above `base`.
+int scaleNote(const Scale& s, int degree, int base);
+
+enum class DrumStyle { fourFloor, breakbeat, electro, funk, chip, halfTime, acid, bigBeat, amiga };
+enum class BassStyle { offbeat, rolling, octave, reese, funk, acid, chip, drone, walking };
+enum class ChordStyle { none, pad, stabs, chipArp, ePiano };
+enum class ArpStyle { none, sixteenths, eighths };
+enum class LeadStyle { flowing, busy, syncopated, sparse };
+
+// Parts a section plays.
+enum Part : unsigned {
+    kickPart = 1,
+    snarePart = 2,
+    hatPart = 4,
+    bassPart = 8,
+    chordPart = 16,
+    arpPart = 32,
+    leadPart = 64,
+    echoPart = 128,
+    percPart = 256,
+    fillPart = 512,     // a drum fill in the section's last bar
+    sparseDrums = 1024, // kick once and snare once a bar (breakdowns)
+    swellPart = 2048,   // chords fade in over the first bar
+    counterPart = 4096, // second melody an octave below the lead, on the echo channel
+};
+
+struct Section {
+    int patterns;
+    unsigned parts;
+    int melody;   // melody variant (seed) of the lead
+    int lead = 0; // instrument overrides for this section, 0 = the plan's
+    int pad = 0;
+};
+
+// Instrument numbers (1 based, 0 = absent) and the note each drum is struck at.
+struct Roles {
+    int kick = 0, kick2 = 0, snare = 0, clap = 0, hat = 0, openHat = 0, perc = 0, crash = 0;
+    int bass = 0, pad = 0, stab = 0, arp = 0, lead = 0, counter = 0;
+    int kickNote = 48, kick2Note = 45, snareNote = 50, clapNote = 51, hatNote = 54,
+        openHatNote = 56, percNote = 43, crashNote = 61;
+};
+
+// Channel of each part, -1 = none. Parts may share a channel (the four-channel song); then the
+// first one written on a row keeps it.
+struct Channels {
+    int kick = 0, snare = 1, hat = 2, perc = 3, bass = 4, chord = 5, chordVoices = 3, arp = 8,
+        lead = 9, echo = 10;
+};
+
+struct SongPlan {
+    const char* name;
+    int channels = 12, speed = 6, tempo = 125;
+    Scale scale;
+    std::vector<int> progression; // chord root degree per bar, repeated
+    bool sevenths = false;        // four-note chords
+    DrumStyle drums = DrumStyle::fourFloor;
+    BassStyle bass = BassStyle::offbeat;
+    ChordStyle chords = ChordStyle::pad;
+    ArpStyle arp = ArpStyle::none;
+    LeadStyle lead = LeadStyle::flowing;
+    Roles roles;
+    Channels ch;
+    int bassBase = 36, chordBase = 55, arpBase = 60, leadBase = 60; // lowest notes of the parts
+    int leadSpan = 11;                                              // scale degrees of the lead
+    uint8_t leadVibrato = 0x34;
+    std::vector<uint8_t> pans; // channel panning 0..255 (absent: the samples' own)
+    std::vector<Section> sections;
+    int loopSection = 1; // the song loops back to this section
+    uint32_t seed = 1;
+    float mix = 1; // scales every volume of the song
+};
+
+Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments);
+
+// Seconds one order of 64 rows lasts.
+double patternSeconds(const SongPlan& plan);

@@ -1,0 +1,25 @@
+// Turning synthesised waves into tracker instruments: pitch set through the relative note and
+// finetune, loops over whole periods, and the volume envelopes a part needs.
+#pragma once
+
+#include "tools/songs/module.h"
+#include "tools/songs/synth.h"
+
+// Played at `note`, the sample runs at `rate` frames per second (Extended Module pitch rule:
+// C-4 = 8363 Hz before relative note and finetune).
+void setPlaybackRate(Sample& s, float rate, int note);
+
+// A one-shot drum sampled at `rate`, sounding at its natural pitch when struck at `note`.
+Instrument drumInstrument(const char* name, const Wave& w, float rate, int note, uint8_t volume,
+                          uint8_t pan);
+
+// A looped tone made of periods of `period` frames. Note n sounds at the pitch of note
+// n + transpose (note 48 = middle C). loopStart: where the loop begins (the whole wave after it
+// repeats); a negative value leaves the sample unlooped.
+Instrument toneInstrument(const char* name, const Wave& w, double period, int transpose,
+                          uint8_t volume, uint8_t pan, int loopStart = 0);
+
+// Envelopes in ticks. pluck: quick fall to silence; hold: attack, sustain at `level`, released by
+// key-off through the fadeout.
+Envelope pluckEnvelope(int ticks);
+Envelope holdEnvelope(int attack, int decay, int level);

@@ -1,0 +1,856 @@
+// The ten pieces: each a plan for the arranger and its own synthesised instruments, numbered so
+// that the instruments the visuals watch (kick and snare, mostly) sit where each row expects them.
+#include "tools/songs/songs.h"
+
+#include "tools/songs/compose.h"
+#include "tools/songs/instruments.h"
+#include "tools/songs/synth.h"
+
+#include <stdexcept>
+
+namespace {
+
+const std::vector<int> minor = {0, 2, 3, 5, 7, 8, 10};
+const std::vector<int> major = {0, 2, 4, 5, 7, 9, 11};
+const std::vector<int> dorian = {0, 2, 3, 5, 7, 9, 10};
+const std::vector<int> lydian = {0, 2, 4, 6, 7, 9, 11};
+const std::vector<int> phrygian = {0, 1, 3, 5, 7, 8, 10};
+
+Instrument withEnvelope(Instrument ins, Envelope e, uint16_t fadeout) {
+    ins.volumeEnvelope = std::move(e);
+    ins.fadeout = fadeout;
+    return ins;
+}
+
+Instrument withVibrato(Instrument ins, uint8_t depth, uint8_t rate) {
+    ins.vibratoDepth = depth;
+    ins.vibratoRate = rate;
+    ins.vibratoSweep = 40;
+    return ins;
+}
+
+// A looped tone of `cycles` periods of `period` frames, in one voice or a chorus of three.
+Wave chorusWave(int period, int cycles, const Harmonics& h, bool chorus, uint32_t seed) {
+    int length = period * cycles;
+    if (!chorus) return additive(length, cycles, h);
+    return ensemble(length, {cycles - 1, cycles, cycles + 1}, h, seed);
+}
+
+Instrument pad(const char* name, int period, int cycles, const Harmonics& h, int transpose,
+               uint8_t pan, int attack, uint32_t seed) {
+    Wave w = chorusWave(period, cycles, h, true, seed);
+    return withVibrato(withEnvelope(toneInstrument(name, w, period, transpose, 64, pan),
+                                    holdEnvelope(attack, attack, 48), 0x180),
+                       3, 6);
+}
+
+Instrument lead(const char* name, const Wave& cycle, int transpose, uint8_t pan) {
+    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, pan),
+                        holdEnvelope(1, 24, 40), 0x500);
+}
+
+Instrument pluck(const char* name, const Wave& cycle, int transpose, uint8_t pan, int ticks) {
+    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, pan),
+                        pluckEnvelope(ticks), 0x800);
+}
+
+Instrument bass(const char* name, const Wave& cycle, int transpose, int decay, int level) {
+    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, 128),
+                        holdEnvelope(1, decay, level), 0x1000);
+}
+
+Instrument kick(float rate, int note, KickParams p) {
+    return drumInstrument("kick", kickDrum(rate, p), rate, note, 64, 128);
+}
+Instrument snare(float rate, int note, SnareParams p, uint32_t seed, uint8_t pan = 124) {
+    return drumInstrument("snare", snareDrum(rate, p, seed), rate, note, 60, pan);
+}
+Instrument hat(const char* name, float rate, int note, float seconds, uint32_t seed, uint8_t pan) {
+    return drumInstrument(name, hiHat(rate, seconds, seed), rate, note, 48, pan);
+}
+
+// Four-channel samples carry no relative note: their pitch is their period.
+Instrument amiga(Instrument ins) {
+    for (Sample& s : ins.samples) {
+        s.relativeNote = 0;
+        s.finetune = 0;
+    }
+    return ins;
+}
+float amigaRate(int note) {
+    return 3546895.0f / proTrackerPeriod(note);
+}
+
+struct Song {
+    SongPlan plan;
+    std::vector<Instrument> instruments;
+};
+
+constexpr unsigned drums = kickPart | snarePart | hatPart;
+
+// Row 0: uplifting trance in F# minor, 138 BPM.
+Song trance() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "skyline drive";
+    p.tempo = 138;
+    p.scale = {6, minor};
+    p.progression = {0, 0, 5, 5, 2, 2, 6, 6};
+    p.drums = DrumStyle::fourFloor;
+    p.bass = BassStyle::rolling;
+    p.chords = ChordStyle::pad;
+    p.arp = ArpStyle::sixteenths;
+    p.lead = LeadStyle::flowing;
+    p.roles = {.kick = 1,
+               .snare = 15,
+               .clap = 4,
+               .hat = 2,
+               .openHat = 3,
+               .perc = 6,
+               .crash = 5,
+               .bass = 7,
+               .pad = 8,
+               .arp = 9,
+               .lead = 10,
+               .counter = 11};
+    p.pans = {128, 128, 160, 96, 128, 72, 128, 184, 200, 128, 64, 128};
+    p.bassBase = 30;
+    p.chordBase = 54;
+    p.arpBase = 61;
+    p.leadBase = 66;
+    p.leadSpan = 12;
+    p.seed = 11;
+    p.mix = 0.8f;
+    const unsigned groove = drums | bassPart | chordPart | percPart;
+    const unsigned full = groove | arpPart | leadPart | echoPart;
+    p.sections = {
+        {2, chordPart | arpPart | hatPart | swellPart, 0},
+        {2, groove | fillPart, 0},
+        {4, full & ~percPart, 1},
+        {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2, 12, 13},
+        {2, drums | bassPart | arpPart | fillPart, 0},
+        {4, full | fillPart, 1, 12},
+        {2, full | counterPart, 3, 14},
+        {2, groove | arpPart | fillPart, 0}};
+    float r = 22050;
+    s.instruments = {
+        kick(r, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
+        hat("closed hat", r, 54, 0.05f, 5, 160),
+        hat("open hat", r, 56, 0.22f, 6, 96),
+        drumInstrument("clap", clap(r, 7), r, 51, 52, 110),
+        drumInstrument("crash", hiHat(r, 0.9f, 8), r, 61, 40, 150),
+        drumInstrument("rim", tom(r, 400, 0.06f), r, 43, 40, 90),
+        bass("rolling bass", additive(64, 1, sawHarmonics(0.6f)), -12, 10, 30),
+        pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
+        pluck("arp pluck", additive(32, 1, squareHarmonics(0.8f)), 0, 200, 10),
+        lead("saw lead", additive(64, 1, sawHarmonics(1)), -12, 112),
+        lead("soft lead", additive(32, 1, [](int h) { return h < 4 ? 1.0f / h : 0.0f; }), 0, 140),
+        lead("square lead", additive(64, 1, squareHarmonics(0.9f)), -12, 150),
+        pad(
+            "choir pad", 32, 128, [](int h) { return h == 1  ? 1
+                                                     : h < 6 ? 0.3f / h
+                                                             : 0; }, 0, 128,
+            50, 23),
+        lead("bell lead", fmTone(64, 2, 3, 1.2f), -12, 100),
+        snare(r, 50, {.toneHz = 200, .tone = 0.4f, .noise = 0.9f, .decay = 0.16f}, 9),
+    };
+    return s;
+}
+
+// Row 1: electro in D minor, 128 BPM.
+Song electro() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "wire walk";
+    p.tempo = 128;
+    p.scale = {2, minor};
+    p.progression = {0, 0, 3, 3, 5, 5, 4, 4};
+    p.drums = DrumStyle::electro;
+    p.bass = BassStyle::octave;
+    p.chords = ChordStyle::stabs;
+    p.arp = ArpStyle::eighths;
+    p.lead = LeadStyle::syncopated;
+    p.roles = {.kick = 4,
+               .snare = 1,
+               .clap = 3,
+               .hat = 2,
+               .perc = 5,
+               .crash = 10,
+               .bass = 6,
+               .stab = 7,
+               .arp = 9,
+               .lead = 8,
+               .counter = 9};
+    p.pans = {128, 128, 176, 80, 128, 96, 128, 160, 60, 128, 200, 128};
+    p.bassBase = 33;
+    p.chordBase = 57;
+    p.arpBase = 62;
+    p.leadBase = 62;
+    p.leadVibrato = 0x23;
+    p.seed = 23;
+    p.mix = 0.72f;
+    const unsigned groove = drums | bassPart | percPart;
+    p.sections = {{1, hatPart | bassPart | arpPart, 0},
+                  {2, groove | chordPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart | echoPart, 1},
+                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0},
+                  {2, groove | arpPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
+                  {2, groove | chordPart | arpPart, 3},
+                  {2, groove | chordPart | fillPart, 0}};
+    float r = 16726;
+    s.instruments = {
+        snare(r, 50,
+              {.toneHz = 230, .tone = 0.7f, .noise = 0.7f, .decay = 0.12f, .brightness = 0.8f}, 31),
+        hat("closed hat", r, 54, 0.035f, 32, 176),
+        drumInstrument("clap", clap(r, 33), r, 51, 50, 80),
+        kick(r, 48, {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
+        drumInstrument("tom", tom(r, 140, 0.18f), r, 43, 50, 90),
+        bass("octave bass", additive(64, 1, squareHarmonics(0.7f)), -12, 6, 24),
+        withEnvelope(toneInstrument("stab", additive(32, 1, sawHarmonics(0.8f)), 32, 0, 64, 160),
+                     pluckEnvelope(12), 0x800),
+        lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100),
+        pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
+        drumInstrument("crash", hiHat(r, 0.7f, 34), r, 61, 36, 150),
+    };
+    return s;
+}
+
+// Row 2: chiptune in G major, 150 BPM (speed 3).
+Song chiptune() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "pocket cartridge";
+    p.channels = 8;
+    p.speed = 3;
+    p.tempo = 75;
+    p.scale = {7, major};
+    p.progression = {0, 4, 5, 3, 0, 4, 3, 4};
+    p.drums = DrumStyle::chip;
+    p.bass = BassStyle::chip;
+    p.chords = ChordStyle::chipArp;
+    p.arp = ArpStyle::eighths;
+    p.lead = LeadStyle::busy;
+    p.roles = {.kick = 5,
+               .snare = 5,
+               .hat = 4,
+               .bass = 3,
+               .pad = 2,
+               .arp = 6,
+               .lead = 1,
+               .counter = 6,
+               .kickNote = 60,
+               .snareNote = 48,
+               .hatNote = 72};
+    p.ch = {.kick = 0,
+            .snare = 0,
+            .hat = 1,
+            .perc = -1,
+            .bass = 2,
+            .chord = 3,
+            .chordVoices = 1,
+            .arp = 4,
+            .lead = 5,
+            .echo = 6};
+    p.pans = {128, 150, 128, 80, 176, 110, 200, 128};
+    p.bassBase = 31;
+    p.chordBase = 55;
+    p.arpBase = 62;
+    p.leadBase = 67;
+    p.leadSpan = 11;
+    p.leadVibrato = 0x44;
+    p.seed = 37;
+    p.mix = 0.65f;
+    const unsigned groove = drums | bassPart | chordPart;
+    p.sections = {{1, chordPart | bassPart, 0},
+                  {2, groove | leadPart | echoPart, 1},
+                  {2, groove | arpPart | fillPart, 0},
+                  {2, groove | leadPart | echoPart, 2},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0},
+                  {2, groove | arpPart | leadPart | fillPart, 3},
+                  {2, groove | leadPart | echoPart, 1},
+                  {2, groove | arpPart | fillPart, 2}};
+    float r = 16726;
+    Instrument kit;
+    kit.name = "drum kit";
+    Instrument kickSound = kick(
+        r, 60,
+        {.startHz = 300, .endHz = 60, .sweep = 0.02f, .decay = 0.18f, .click = 0.2f, .drive = 3});
+    Instrument snareSound = drumInstrument(
+        "noise snare", snareDrum(r, {.toneHz = 180, .tone = 0.5f, .noise = 1, .decay = 0.12f}, 41),
+        r, 48, 56, 128);
+    kit.samples = {kickSound.samples[0], snareSound.samples[0]};
+    for (int n = 0; n < 60; ++n)
+        kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
+    s.instruments = {
+        lead("pulse lead", pulseCycle(32, 0.125f), 0, 110),
+        withEnvelope(toneInstrument("arp square", pulseCycle(32, 0.5f), 32, 0, 64, 80),
+                     holdEnvelope(1, 8, 36), 0x800),
+        bass("triangle bass", triangleCycle(32), 0, 4, 48),
+        hat("noise hat", r, 72, 0.04f, 42, 150),
+        kit,
+        pluck("pulse pluck", pulseCycle(32, 0.25f), 0, 176, 8),
+    };
+    return s;
+}
+
+// Row 3: drum and bass in E minor, 172 BPM (speed 3).
+Song drumAndBass() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "drift";
+    p.speed = 3;
+    p.tempo = 86;
+    p.scale = {4, minor};
+    p.progression = {0, 0, 5, 5, 3, 3, 6, 6};
+    p.drums = DrumStyle::breakbeat;
+    p.bass = BassStyle::reese;
+    p.chords = ChordStyle::pad;
+    p.arp = ArpStyle::eighths;
+    p.lead = LeadStyle::sparse;
+    p.roles = {.kick = 2,
+               .snare = 4,
+               .hat = 3,
+               .openHat = 7,
+               .perc = 10,
+               .crash = 9,
+               .bass = 5,
+               .pad = 1,
+               .arp = 8,
+               .lead = 6,
+               .counter = 11};
+    p.pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128};
+    p.bassBase = 28 + 12;
+    p.chordBase = 52;
+    p.arpBase = 55;
+    p.leadBase = 64;
+    p.leadSpan = 10;
+    p.leadVibrato = 0x46;
+    p.seed = 41;
+    p.mix = 0.9f;
+    const unsigned groove = drums | bassPart | chordPart;
+    p.sections = {{2, chordPart | hatPart | swellPart, 0},
+                  {4, groove | fillPart, 0},
+                  {4, groove | percPart | leadPart | echoPart, 1},
+                  {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0},
+                  {4, groove | percPart | arpPart | fillPart, 0},
+                  {4, groove | percPart | leadPart | echoPart | fillPart, 2},
+                  {4, groove | arpPart | counterPart, 3},
+                  {2, groove | percPart | fillPart, 0}};
+    float r = 22050;
+    s.instruments = {
+        pad("dark pad", 32, 128, sawHarmonics(0.5f), 0, 128, 40, 51),
+        kick(r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
+        hat("hat", r, 54, 0.03f, 52, 170),
+        snare(r, 50,
+              {.toneHz = 185, .tone = 0.6f, .noise = 0.9f, .decay = 0.2f, .brightness = 0.7f}, 53),
+        withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
+                                    64, -12, 64, 128),
+                     holdEnvelope(1, 30, 48), 0x600),
+        withEnvelope(toneInstrument("bell", fmTone(64, 2, 7, 0.9f), 32, -12, 64, 110),
+                     holdEnvelope(1, 40, 24), 0x300),
+        hat("ride", r, 56, 0.3f, 55, 90),
+        pluck("glass pluck", fmTone(32, 1, 3, 0.6f), 0, 96, 14),
+        drumInstrument("crash", hiHat(r, 1.0f, 56), r, 61, 36, 140),
+        drumInstrument("conga", tom(r, 220, 0.12f), r, 43, 44, 176),
+        lead("sine lead", additive(32, 1, [](int h) { return h == 1   ? 1.0f
+                                                             : h == 3 ? 0.2f
+                                                                      : 0; }),
+             0, 176),
+    };
+    return s;
+}
+
+// Row 4: funk in D# dorian, 104 BPM.
+Song funk() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "velvet strut";
+    p.tempo = 104;
+    p.scale = {3, dorian};
+    p.progression = {0, 0, 3, 3, 0, 0, 4, 3};
+    p.sevenths = true;
+    p.drums = DrumStyle::funk;
+    p.bass = BassStyle::funk;
+    p.chords = ChordStyle::ePiano;
+    p.lead = LeadStyle::syncopated;
+    p.roles = {.kick = 2,
+               .kick2 = 6,
+               .snare = 4,
+               .hat = 3,
+               .openHat = 7,
+               .perc = 9,
+               .crash = 10,
+               .bass = 1,
+               .stab = 5,
+               .lead = 8,
+               .counter = 11};
+    p.ch = {.kick = 0,
+            .snare = 1,
+            .hat = 2,
+            .perc = 3,
+            .bass = 4,
+            .chord = 5,
+            .chordVoices = 4,
+            .arp = -1,
+            .lead = 9,
+            .echo = 10};
+    p.pans = {128, 120, 176, 84, 128, 64, 112, 144, 192, 128, 100, 128};
+    p.bassBase = 39;
+    p.chordBase = 55;
+    p.leadBase = 63;
+    p.leadSpan = 14;
+    p.leadVibrato = 0x24;
+    p.seed = 53;
+    p.mix = 0.75f;
+    const unsigned groove = drums | bassPart | percPart;
+    p.sections = {{1, kickPart | hatPart | bassPart, 0},
+                  {2, groove | chordPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart, 1},
+                  {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0},
+                  {2, groove | chordPart | counterPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart | fillPart, 2},
+                  {2, groove | counterPart, 0}};
+    float r = 22050;
+    s.instruments = {
+        bass("slap bass", additive(64, 1, [](int h) { return (h % 3 ? 1.0f : 0.3f) / h; }), -12, 8,
+             28),
+        kick(r, 48,
+             {.startHz = 120,
+              .endHz = 55,
+              .sweep = 0.02f,
+              .decay = 0.22f,
+              .click = 0.8f,
+              .drive = 1.2f}),
+        hat("hat", r, 54, 0.04f, 61, 176),
+        snare(r, 50,
+              {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
+        withEnvelope(toneInstrument("e-piano", fmTone(64, 2, 1, 0.7f), 32, -12, 64, 128),
+                     holdEnvelope(1, 30, 30), 0x400),
+        kick(r, 45, {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
+        hat("open hat", r, 56, 0.2f, 63, 84),
+        withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150), 4, 8),
+        drumInstrument("conga", tom(r, 260, 0.12f), r, 43, 44, 84),
+        drumInstrument("crash", hiHat(r, 0.8f, 64), r, 61, 36, 150),
+        withEnvelope(toneInstrument("organ", additive(32, 1, organHarmonics()), 32, 0, 64, 100),
+                     holdEnvelope(3, 4, 56), 0x400),
+    };
+    return s;
+}
+
+// Row 5: ambient in C# lydian, 84 BPM (speed 8).
+Song ambient() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "tidal glass";
+    p.speed = 8;
+    p.tempo = 112;
+    p.scale = {1, lydian};
+    p.progression = {0, 0, 1, 1, 5, 5, 4, 4};
+    p.sevenths = true;
+    p.drums = DrumStyle::halfTime;
+    p.bass = BassStyle::drone;
+    p.chords = ChordStyle::pad;
+    p.arp = ArpStyle::eighths;
+    p.lead = LeadStyle::sparse;
+    p.roles = {.kick = 4,
+               .snare = 5,
+               .hat = 6,
+               .perc = 9,
+               .bass = 3,
+               .pad = 1,
+               .arp = 2,
+               .lead = 7,
+               .counter = 8};
+    p.ch = {.kick = 0,
+            .snare = 1,
+            .hat = 2,
+            .perc = 3,
+            .bass = 4,
+            .chord = 5,
+            .chordVoices = 4,
+            .arp = 9,
+            .lead = 10,
+            .echo = 11};
+    p.channels = 12;
+    p.pans = {128, 110, 168, 90, 128, 60, 100, 156, 196, 176, 128, 80};
+    p.bassBase = 37;
+    p.chordBase = 56;
+    p.arpBase = 61;
+    p.leadBase = 61;
+    p.leadSpan = 9;
+    p.leadVibrato = 0x35;
+    p.seed = 67;
+    p.mix = 0.85f;
+    const unsigned calm = kickPart | snarePart | hatPart | bassPart | chordPart;
+    p.sections = {
+        {1, chordPart | bassPart | swellPart, 0},
+        {2, calm | arpPart, 0},
+        {2, calm | leadPart | echoPart, 1},
+        {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0, 0, 8},
+        {2, calm | arpPart | leadPart | echoPart | percPart, 2},
+        {2, calm | arpPart | percPart | counterPart, 0},
+        {2, calm | leadPart | echoPart, 3},
+        {1, calm | arpPart, 0}};
+    float r = 16726;
+    s.instruments = {
+        pad(
+            "glass pad", 32, 256, [](int h) { return h % 2 ? 1.0f / h : 0.5f / h; }, 0, 128, 80,
+            71),
+        pluck("bell", fmTone(64, 2, 5, 0.8f), -12, 176, 40),
+        bass("drone", additive(128, 2, sawHarmonics(0.2f)), -12, 60, 48),
+        kick(r, 48,
+             {.startHz = 110,
+              .endHz = 45,
+              .sweep = 0.04f,
+              .decay = 0.4f,
+              .click = 0.1f,
+              .drive = 1.1f}),
+        drumInstrument(
+            "rim",
+            snareDrum(
+                r, {.toneHz = 420, .tone = 0.8f, .noise = 0.3f, .decay = 0.08f, .brightness = 0.9f},
+                72),
+            r, 50, 50, 110),
+        hat("shaker", r, 54, 0.07f, 73, 168),
+        withVibrato(
+            lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }), 0, 150),
+            6, 10),
+        pad(
+            "choir", 32, 256, [](int h) { return h < 5 ? 1.0f / (h * h) : 0.0f; }, 0, 100, 100, 74),
+        drumInstrument("tom", tom(r, 90, 0.4f), r, 43, 40, 90),
+    };
+    return s;
+}
+
+// Row 6: a four-channel ProTracker piece in A minor, 125 BPM.
+Song proTracker() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "amiga days";
+    p.channels = 4;
+    p.scale = {9, minor};
+    p.progression = {0, 0, 5, 5, 3, 3, 4, 4};
+    p.drums = DrumStyle::amiga;
+    p.bass = BassStyle::walking;
+    p.chords = ChordStyle::chipArp;
+    p.lead = LeadStyle::flowing;
+    p.roles = {.kick = 14,
+               .snare = 3,
+               .hat = 4,
+               .perc = 9,
+               .bass = 1,
+               .pad = 2,
+               .lead = 5,
+               .kickNote = 48,
+               .snareNote = 55,
+               .hatNote = 67,
+               .percNote = 43};
+    p.ch = {.kick = 0,
+            .snare = 0,
+            .hat = 0,
+            .perc = 0,
+            .bass = 1,
+            .chord = 2,
+            .chordVoices = 1,
+            .arp = -1,
+            .lead = 3,
+            .echo = -1};
+    p.bassBase = 36;
+    p.chordBase = 48;
+    p.leadBase = 57;
+    p.leadSpan = 8;
+    p.seed = 79;
+    p.mix = 0.36f;
+    const unsigned groove = drums | bassPart | chordPart;
+    p.sections = {{1, chordPart | hatPart, 0},
+                  {2, groove, 0},
+                  {4, groove | leadPart, 1, 6},
+                  {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7},
+                  {2, groove | percPart | fillPart, 0},
+                  {4, groove | leadPart | fillPart, 3, 5},
+                  {2, groove | percPart | leadPart, 1, 8},
+                  {2, groove | fillPart, 0}};
+    Instrument k = kick(amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
+    Instrument sn = drumInstrument(
+        "snare",
+        snareDrum(amigaRate(55), {.toneHz = 200, .tone = 0.5f, .noise = 0.8f, .decay = 0.14f}, 81),
+        amigaRate(55), 55, 60, 128);
+    Instrument h = hat("hat", amigaRate(67), 67, 0.04f, 82, 128);
+    Instrument t = drumInstrument("tom", tom(amigaRate(43), 120, 0.2f), amigaRate(43), 43, 50, 128);
+    s.instruments = {
+        amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64)),
+        amiga(lead("chord square", pulseCycle(32, 0.25f), 0, 128)),
+        amiga(sn),
+        amiga(h),
+        amiga(lead("saw lead", additive(32, 1, sawHarmonics(0.9f)), 0, 128)),
+        amiga(lead("square lead", additive(32, 1, squareHarmonics(0.8f)), 0, 128)),
+        amiga(lead("fm lead", fmTone(64, 2, 1, 1.4f), 0, 128)),
+        amiga(lead("soft lead", triangleCycle(32), 0, 128)),
+        amiga(lead("pulse lead", pulseCycle(32, 0.5f), 0, 128)),
+        amiga(t),
+        Instrument(), // free slots: a ProTracker song rarely fills them all
+        Instrument(),
+        Instrument(),
+        Instrument(),
+        amiga(k),
+    };
+    return s;
+}
+
+// Row 7: synth-pop in C minor, 118 BPM.
+Song synthPop() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "neon city";
+    p.tempo = 118;
+    p.scale = {0, minor};
+    p.progression = {0, 0, 3, 3, 5, 5, 6, 6};
+    p.drums = DrumStyle::fourFloor;
+    p.bass = BassStyle::octave;
+    p.chords = ChordStyle::pad;
+    p.arp = ArpStyle::sixteenths;
+    p.lead = LeadStyle::flowing;
+    p.roles = {.kick = 14,
+               .snare = 1,
+               .clap = 7,
+               .hat = 2,
+               .openHat = 9,
+               .perc = 10,
+               .crash = 11,
+               .bass = 3,
+               .pad = 4,
+               .arp = 5,
+               .lead = 6,
+               .counter = 8};
+    p.pans = {128, 128, 160, 96, 128, 72, 128, 184, 190, 128, 70, 128};
+    p.bassBase = 36;
+    p.chordBase = 55;
+    p.arpBase = 60;
+    p.leadBase = 60;
+    p.leadSpan = 12;
+    p.leadVibrato = 0x33;
+    p.seed = 97;
+    p.mix = 0.8f;
+    const unsigned groove = drums | bassPart | chordPart;
+    p.sections = {{1, chordPart | arpPart, 0},
+                  {2, groove | arpPart | fillPart, 0},
+                  {4, groove | leadPart | echoPart, 1},
+                  {2, groove | percPart | arpPart | counterPart | fillPart, 0, 0, 13},
+                  {4, groove | percPart | leadPart | echoPart, 2, 12},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0},
+                  {4, groove | percPart | leadPart | arpPart | fillPart, 1},
+                  {2, groove | arpPart | fillPart, 0}};
+    float r = 11025;
+    s.instruments = {
+        snare(r, 50,
+              {.toneHz = 190, .tone = 0.5f, .noise = 0.8f, .decay = 0.16f, .brightness = 0.5f},
+              101),
+        hat("hat", r, 54, 0.04f, 102, 160),
+        bass("octave bass", additive(64, 1, sawHarmonics(0.5f)), -12, 8, 28),
+        pad("string pad", 32, 64, sawHarmonics(0.6f), 0, 128, 24, 103),
+        pluck("arp", pulseCycle(32, 0.25f), 0, 190, 8),
+        lead("lead", additive(64, 1, squareHarmonics(0.6f)), -12, 110),
+        drumInstrument("clap", clap(r, 104), r, 51, 44, 90),
+        lead("counter", triangleCycle(32), 0, 70),
+        hat("open hat", r, 56, 0.18f, 105, 96),
+        drumInstrument("tom", tom(r, 130, 0.2f), r, 43, 44, 100),
+        drumInstrument("crash", hiHat(r, 0.6f, 106), r, 61, 32, 150),
+        lead("bright lead", additive(32, 1, sawHarmonics(1)), 0, 140),
+        pad("soft pad", 32, 64, squareHarmonics(0.4f), 0, 128, 40, 107),
+        kick(r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
+    };
+    return s;
+}
+
+// Row 8: big beat in G minor, 100 BPM.
+Song bigBeat() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "rusty engine";
+    p.tempo = 100;
+    p.scale = {7, minor};
+    p.progression = {0, 0, 3, 3, 0, 0, 4, 3};
+    p.drums = DrumStyle::bigBeat;
+    p.bass = BassStyle::walking;
+    p.chords = ChordStyle::stabs;
+    p.arp = ArpStyle::eighths;
+    p.lead = LeadStyle::syncopated;
+    p.roles = {.kick = 10,
+               .kick2 = 13,
+               .snare = 12,
+               .clap = 8,
+               .hat = 3,
+               .openHat = 4,
+               .perc = 7,
+               .crash = 9,
+               .bass = 1,
+               .stab = 2,
+               .arp = 6,
+               .lead = 5,
+               .counter = 11};
+    p.pans = {128, 128, 166, 90, 128, 70, 128, 186, 200, 128, 60, 128};
+    p.bassBase = 31;
+    p.chordBase = 55;
+    p.arpBase = 62;
+    p.leadBase = 55;
+    p.leadSpan = 11;
+    p.leadVibrato = 0x45;
+    p.seed = 103;
+    p.mix = 0.9f;
+    const unsigned groove = drums | bassPart | percPart;
+    p.sections = {{1, kickPart | snarePart | hatPart, 0},
+                  {2, groove | chordPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart | echoPart, 1},
+                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0},
+                  {2, groove | arpPart | chordPart | fillPart, 0},
+                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
+                  {2, groove | arpPart, 3}};
+    float r = 22050;
+    s.instruments = {
+        bass("fuzz bass", additive(64, 1, [](int h) { return 1.0f / std::max(1, h / 2); }), -12, 10,
+             36),
+        withEnvelope(toneInstrument("brass stab",
+                                    ensemble(2048, {63, 64, 65}, sawHarmonics(0.8f), 111), 32, 0,
+                                    64, 150),
+                     pluckEnvelope(16), 0x600),
+        hat("hat", r, 54, 0.05f, 112, 166),
+        hat("open hat", r, 56, 0.25f, 113, 90),
+        lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110),
+        pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
+        drumInstrument("shaker", hiHat(r, 0.1f, 114), r, 43, 36, 186),
+        drumInstrument("clap", clap(r, 115), r, 51, 48, 100),
+        drumInstrument("crash", hiHat(r, 1.0f, 116), r, 61, 36, 150),
+        kick(r, 48,
+             {.startHz = 140,
+              .endHz = 50,
+              .sweep = 0.03f,
+              .decay = 0.3f,
+              .click = 0.9f,
+              .drive = 2.2f}),
+        lead("sine counter", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0; }), 0, 70),
+        snare(r, 50,
+              {.toneHz = 170, .tone = 0.7f, .noise = 0.8f, .decay = 0.22f, .brightness = 0.4f},
+              117),
+        kick(r, 45,
+             {.startHz = 80,
+              .endHz = 38,
+              .sweep = 0.08f,
+              .decay = 0.5f,
+              .click = 0.1f,
+              .drive = 1.6f}),
+    };
+    return s;
+}
+
+// Row 9: acid techno in F phrygian, 132 BPM (speed 4).
+Song acid() {
+    Song s;
+    SongPlan& p = s.plan;
+    p.name = "acid rain";
+    p.speed = 4;
+    p.tempo = 88;
+    p.scale = {5, phrygian};
+    p.progression = {0, 0, 1, 0, 5, 5, 6, 0};
+    p.drums = DrumStyle::acid;
+    p.bass = BassStyle::acid;
+    p.chords = ChordStyle::pad;
+    p.arp = ArpStyle::sixteenths;
+    p.lead = LeadStyle::busy;
+    p.roles = {.kick = 3,
+               .snare = 2,
+               .hat = 4,
+               .openHat = 5,
+               .perc = 8,
+               .crash = 9,
+               .bass = 1,
+               .pad = 6,
+               .arp = 10,
+               .lead = 7,
+               .counter = 6};
+    p.pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128};
+    p.bassBase = 41;
+    p.chordBase = 53;
+    p.arpBase = 65;
+    p.leadBase = 65;
+    p.leadSpan = 9;
+    p.leadVibrato = 0x26;
+    p.seed = 109;
+    p.mix = 0.9f;
+    const unsigned groove = drums | bassPart | percPart;
+    p.sections = {{1, kickPart | hatPart | bassPart, 0},
+                  {2, groove | snarePart | fillPart, 0},
+                  {4, groove | chordPart, 0},
+                  {2, groove | chordPart | arpPart | fillPart, 0},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1},
+                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
+                  {4, groove | arpPart, 0},
+                  {2, groove | chordPart | fillPart, 0}};
+    float r = 22050;
+    s.instruments = {
+        withEnvelope(
+            toneInstrument(
+                "303 bass",
+                additive(64, 1, [](int h) { return (h == 7 || h == 8 ? 1.5f : 1.0f) / h; }), 64,
+                -12, 64, 128),
+            holdEnvelope(1, 6, 30), 0x1000),
+        drumInstrument("clap", clap(r, 121), r, 50, 56, 120),
+        kick(r, 48,
+             {.startHz = 200,
+              .endHz = 48,
+              .sweep = 0.02f,
+              .decay = 0.3f,
+              .click = 0.6f,
+              .drive = 3}),
+        hat("hat", r, 54, 0.03f, 122, 170),
+        hat("open hat", r, 56, 0.16f, 123, 90),
+        pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
+        lead("stab lead", additive(32, 1, squareHarmonics(0.9f)), 0, 110),
+        drumInstrument("rim", tom(r, 500, 0.04f), r, 43, 40, 96),
+        drumInstrument("crash", hiHat(r, 0.8f, 125), r, 61, 34, 150),
+        pluck("acid blip", additive(32, 1, sawHarmonics(0.8f)), 0, 176, 6),
+    };
+    return s;
+}
+
+Song songOf(int row) {
+    switch (row) {
+    case 0:
+        return trance();
+    case 1:
+        return electro();
+    case 2:
+        return chiptune();
+    case 3:
+        return drumAndBass();
+    case 4:
+        return funk();
+    case 5:
+        return ambient();
+    case 6:
+        return proTracker();
+    case 7:
+        return synthPop();
+    case 8:
+        return bigBeat();
+    case 9:
+        return acid();
+    }
+    throw std::out_of_range("song row");
+}
+
+} // namespace
+
+Module composeRow(int row) {
+    Song s = songOf(row);
+    return composeSong(s.plan, std::move(s.instruments));
+}
+
+std::vector<uint8_t> songFile(int row) {
+    Module m = composeRow(row);
+    return row == 6 ? writeMod(m) : writeXm(m);
+}
+
+std::string songFileName(int row) {
+    return "song-" + std::to_string(row) + (row == 6 ? ".mod" : ".xm");
+}
