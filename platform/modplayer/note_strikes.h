@@ -28,7 +28,8 @@ struct ChannelStrikeState {
 struct NoteStrike {
     uint32_t instrument; // from 1
     uint32_t note;       // 0..119, C-0 = 0
-    uint32_t volume;     // 0..64, the channel's volume as the note starts
+    uint32_t volume;     // 0..64, the channel's volume as mixed on the note's first tick
+                         // (the note's volume with envelope and global volume applied)
 };
 
 // The decoder's note number for our note 0 (C-0).

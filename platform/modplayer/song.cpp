@@ -17,10 +17,6 @@ int playerMode(ModuleFormat format) {
     }
 }
 
-// A tick is at least XMP_MIN_SRATE * 2.5 / 255 frames; a module whose ticks stay empty this
-// long is broken, not quiet.
-constexpr int maxSilentTicks = 64;
-
 } // namespace
 
 Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency) {
@@ -74,9 +70,8 @@ int decodeTick(Song& song, NoteStrike* strikes) {
     // The decoder wraps to the restart position by itself and counts a loop; this tick is
     // already the first of the next pass.
     if (frame.loop_count > 0 && !song.loop) return -1;
+    // The decoder makes every tick at least 8 frames long, so mixing always moves on.
     song.tick = static_cast<const int16_t*>(frame.buffer);
     song.tickFrames = frame.buffer_size > 0 ? size_t(frame.buffer_size) / 4 : 0;
-    song.silentTicks = song.tickFrames == 0 ? song.silentTicks + 1 : 0;
-    if (song.silentTicks > maxSilentTicks) return -1;
     return findNoteStrikes(frame, song.channels, song.instruments, song.strikeStates, strikes);
 }

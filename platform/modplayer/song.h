@@ -29,7 +29,6 @@ struct Song {
     const int16_t* tick;       // the decoded tick, stereo frames, valid until the next tick
     size_t tickFrames;
     size_t tickUsed; // frames of the tick already mixed out
-    int silentTicks; // consecutive ticks that produced no frames
     ChannelStrikeState strikeStates[XMP_MAX_CHANNELS];
 };
 
