@@ -70,7 +70,8 @@ void gfxEndScene();
 // only, so that a read-back sees the presented picture.
 void gfxPresent();
 // Reads a target back as top-down RGBA bytes (4 per pixel, row 0 = top of the picture). For the
-// back buffer this is the resolved picture of the last present.
+// back buffer this is the resolved picture of the last present (alpha 255: it has no alpha); any
+// texture's surface can be read, render target or not.
 void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, int& height);
 
 // ---- transforms and states ----------------------------------------------------------------
@@ -87,6 +88,8 @@ void gfxSetCullMode(GfxCull mode);
 void gfxSetAlphaBlend(bool on);
 void gfxSetBlendFactors(GfxBlend source, GfxBlend destination);
 void gfxSetLighting(bool on);
+// Fog belongs to the fixed-function emulation; programs compute their own (as shader model 3
+// programs do on Direct3D).
 void gfxSetFog(bool on);
 // Table fog, exponential-squared: a pixel at eye-space depth D keeps exp(-(density D)^2) of its
 // colour and takes the rest of the fog colour (black).

@@ -109,6 +109,12 @@ void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, i
     width = int(target->width);
     height = int(target->height);
     rgba.resize(size_t(width) * size_t(height) * 4);
+    if (!target->framebuffer) { // a texture that is no render target: its texels
+        glBindTexture(GL_TEXTURE_2D, target->texture->name);
+        d.gl.texture = target->texture->name;
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return;
+    }
     GLuint framebuffer = target == &d.backBuffer ? target->resolveFramebuffer : target->framebuffer;
     gfxBindFramebuffer(framebuffer);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

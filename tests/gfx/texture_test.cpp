@@ -37,6 +37,11 @@ TEST_F(GfxTest, LockedTexelsKeepTheirOrder) {
     EXPECT_EQ(p.at(4, 12), 0xFF0000FFu);
     EXPECT_EQ(p.at(12, 12), 0x80FFFFFFu);
 
+    // A read-back of the texture's surface gives its texels as RGBA, top row first.
+    Picture texels = read(texture);
+    EXPECT_EQ(texels.at(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(texels.at(1, 1), 0x80FFFFFFu);
+
     // A second lock gives back what the first wrote.
     GfxLockedRect again = gfxLockTexture(texture);
     EXPECT_EQ(texelAt(again, 1, 0), 0xFF00FF00u);
