@@ -25,7 +25,8 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
     uint64_t frames = 0;
     double sumSquares = 0, mid = 0, side = 0;
     uint64_t levelFrames = uint64_t(levelSeconds * rate), measured = 0;
-    double stopAt = 1e9;
+    double stopAt = 1e9, secondSum = 0;
+    int secondFrames = 0;
     while (xmp_play_frame(ctx) == 0) {
         xmp_frame_info fi;
         xmp_get_frame_info(ctx, &fi);
@@ -43,6 +44,15 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
             }
         const int16_t* s = static_cast<const int16_t*>(fi.buffer);
         int count = fi.buffer_size / 4;
+        for (int i = 0; i < count; ++i) {
+            double l = s[2 * i] / 32768.0, r = s[2 * i + 1] / 32768.0;
+            secondSum += l * l + r * r;
+            if (++secondFrames == rate) {
+                a.secondRmsDb.push_back(10 * std::log10(secondSum / (2.0 * rate) + 1e-20));
+                secondSum = 0;
+                secondFrames = 0;
+            }
+        }
         for (int i = 0; i < count && measured < levelFrames; ++i, ++measured) {
             double l = s[2 * i] / 32768.0, r = s[2 * i + 1] / 32768.0;
             a.peak = std::max({a.peak, std::fabs(l), std::fabs(r)});
@@ -59,6 +69,14 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
     xmp_release_module(ctx);
     xmp_free_context(ctx);
     return a;
+}
+
+double rmsOfSeconds(const SongAnalysis& a, int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (int i = std::max(from, 0); i < to && i < int(a.secondRmsDb.size()); ++i, ++n)
+        sum += std::pow(10.0, a.secondRmsDb[size_t(i)] / 10);
+    return n ? 10 * std::log10(sum / n + 1e-20) : -200;
 }
 
 bool isAccentA(int row, int instrument, int note) {

@@ -19,7 +19,11 @@ struct SongAnalysis {
     int clipped = 0;           // samples at full scale in that window
     double rmsDb = -200;       // RMS of the window, dBFS
     double sideToMidDb = -200; // (L-R) against (L+R): how much of the mix is panned
+    std::vector<double> secondRmsDb; // RMS of every whole second played, dBFS
 };
+
+// RMS in dBFS of the whole seconds [from, to) of secondRmsDb (power average).
+double rmsOfSeconds(const SongAnalysis& a, int from, int to);
 
 // fourChannel selects ProTracker playback rules, otherwise FastTracker 2's.
 SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel,

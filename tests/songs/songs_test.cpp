@@ -99,6 +99,17 @@ TEST_P(Song, FirstMinuteIsCleanPannedAndNeverSilent) {
     EXPECT_GT(a.sideToMidDb, -25.0) << "everything sits in the middle";
 }
 
+TEST_P(Song, LoopsWithoutAGapOrAJumpInLevel) {
+    const SongAnalysis& a = played(GetParam()).analysis;
+    int loop = int(a.loopSeconds);
+    ASSERT_GE(int(a.secondRmsDb.size()), loop + 8);
+    double before = rmsOfSeconds(a, loop - 8, loop), after = rmsOfSeconds(a, loop + 1, loop + 8);
+    EXPECT_NEAR(before, after, 3.0);
+    // No second after the intro falls silent, across the loop as well.
+    for (int i = 20; i < int(a.secondRmsDb.size()); ++i)
+        EXPECT_GT(a.secondRmsDb[size_t(i)], a.rmsDb - 15) << "second " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, Song, testing::Range(0, songCount));
 
 TEST(Songs, LoudnessStaysWithinSixDecibelsFromSongToSong) {

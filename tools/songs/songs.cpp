@@ -138,7 +138,7 @@ Song trance() {
         hat("closed hat", r, 54, 0.05f, 5, 160),
         hat("open hat", r, 56, 0.22f, 6, 96),
         drumInstrument("clap", clap(r, 7), r, 51, 52, 110),
-        drumInstrument("crash", hiHat(r, 0.9f, 8), r, 61, 40, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 8), r / 2, 61, 40, 150),
         drumInstrument("rim", tom(r, 400, 0.06f), r, 43, 40, 90),
         bass("rolling bass", additive(64, 1, sawHarmonics(0.6f)), -12, 10, 30),
         pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
@@ -211,7 +211,7 @@ Song electro() {
                      pluckEnvelope(12), 0x800),
         lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100),
         pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
-        drumInstrument("crash", hiHat(r, 0.7f, 34), r, 61, 36, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 34), r / 2, 61, 36, 150),
     };
     return s;
 }
@@ -269,7 +269,8 @@ Song chiptune() {
                   {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0},
                   {2, groove | arpPart | leadPart | fillPart, 3},
                   {2, groove | leadPart | echoPart, 1},
-                  {2, groove | arpPart | fillPart, 2}};
+                  {2, groove | arpPart | counterPart | fillPart, 4},
+                  {2, groove | arpPart | leadPart | fillPart, 2}};
     float r = 16726;
     Instrument kit;
     kit.name = "drum kit";
@@ -351,7 +352,7 @@ Song drumAndBass() {
                      holdEnvelope(1, 40, 24), 0x300),
         hat("ride", r, 56, 0.3f, 55, 90),
         pluck("glass pluck", fmTone(32, 1, 3, 0.6f), 0, 96, 14),
-        drumInstrument("crash", hiHat(r, 1.0f, 56), r, 61, 36, 140),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 56), r / 2, 61, 36, 140),
         drumInstrument("conga", tom(r, 220, 0.12f), r, 43, 44, 176),
         lead("sine lead", additive(32, 1, [](int h) { return h == 1   ? 1.0f
                                                              : h == 3 ? 0.2f
@@ -410,7 +411,7 @@ Song funk() {
                   {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0},
                   {2, groove | chordPart | counterPart | fillPart, 0},
                   {4, groove | chordPart | leadPart | fillPart, 2},
-                  {2, groove | counterPart, 0}};
+                  {2, groove | chordPart | counterPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
         bass("slap bass", additive(64, 1, [](int h) { return (h % 3 ? 1.0f : 0.3f) / h; }), -12, 8,
@@ -431,7 +432,7 @@ Song funk() {
         hat("open hat", r, 56, 0.2f, 63, 84),
         withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150), 4, 8),
         drumInstrument("conga", tom(r, 260, 0.12f), r, 43, 44, 84),
-        drumInstrument("crash", hiHat(r, 0.8f, 64), r, 61, 36, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
         withEnvelope(toneInstrument("organ", additive(32, 1, organHarmonics()), 32, 0, 64, 100),
                      holdEnvelope(3, 4, 56), 0x400),
     };
@@ -655,7 +656,7 @@ Song synthPop() {
         lead("counter", triangleCycle(32), 0, 70),
         hat("open hat", r, 56, 0.18f, 105, 96),
         drumInstrument("tom", tom(r, 130, 0.2f), r, 43, 44, 100),
-        drumInstrument("crash", hiHat(r, 0.6f, 106), r, 61, 32, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.6f, 106), r / 2, 61, 32, 150),
         lead("bright lead", additive(32, 1, sawHarmonics(1)), 0, 140),
         pad("soft pad", 32, 64, squareHarmonics(0.4f), 0, 128, 40, 107),
         kick(r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
@@ -697,7 +698,7 @@ Song bigBeat() {
     p.leadSpan = 11;
     p.leadVibrato = 0x45;
     p.seed = 103;
-    p.mix = 0.9f;
+    p.mix = 0.82f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | snarePart | hatPart, 0},
                   {2, groove | chordPart | fillPart, 0},
@@ -720,7 +721,7 @@ Song bigBeat() {
         pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
         drumInstrument("shaker", hiHat(r, 0.1f, 114), r, 43, 36, 186),
         drumInstrument("clap", clap(r, 115), r, 51, 48, 100),
-        drumInstrument("crash", hiHat(r, 1.0f, 116), r, 61, 36, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 116), r / 2, 61, 36, 150),
         kick(r, 48,
              {.startHz = 140,
               .endHz = 50,
@@ -732,7 +733,7 @@ Song bigBeat() {
         snare(r, 50,
               {.toneHz = 170, .tone = 0.7f, .noise = 0.8f, .decay = 0.22f, .brightness = 0.4f},
               117),
-        kick(r, 45,
+        kick(r / 2, 45,
              {.startHz = 80,
               .endHz = 38,
               .sweep = 0.08f,
@@ -807,7 +808,7 @@ Song acid() {
         pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.9f)), 0, 110),
         drumInstrument("rim", tom(r, 500, 0.04f), r, 43, 40, 96),
-        drumInstrument("crash", hiHat(r, 0.8f, 125), r, 61, 34, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),
         pluck("acid blip", additive(32, 1, sawHarmonics(0.8f)), 0, 176, 6),
     };
     return s;
