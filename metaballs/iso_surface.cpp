@@ -30,6 +30,8 @@ IsoSurface::IsoSurface(const ScalarField* surfaceField, float isoLevel, Vec3 low
     size_t points = size_t(cellsX + 1) * size_t(cellsY + 1);
     valuesPrevious = zeroedArray<float>(points);
     valuesCurrent = zeroedArray<float>(points);
+    belowPrevious = zeroedArray<uint8_t>(points);
+    belowCurrent = zeroedArray<uint8_t>(points);
     sliceEdgesPrevious = zeroedArray<int32_t>(2 * points);
     sliceEdgesCurrent = zeroedArray<int32_t>(2 * points);
     layerEdges = zeroedArray<int32_t>(points);
@@ -44,6 +46,8 @@ IsoSurface::IsoSurface(const ScalarField* surfaceField, float isoLevel, Vec3 low
 IsoSurface::~IsoSurface() {
     std::free(valuesPrevious);
     std::free(valuesCurrent);
+    std::free(belowPrevious);
+    std::free(belowCurrent);
     std::free(sliceEdgesPrevious);
     std::free(sliceEdgesCurrent);
     std::free(layerEdges);
@@ -71,20 +75,21 @@ template <typename Visit> static void forEachGridPoint(const IsoSurface& s, floa
     }
 }
 
-void IsoSurface::sampleSlice(int32_t iz, float* values) {
+void IsoSurface::sampleSlice(int32_t iz, float* values, uint8_t* belowFlags) {
     forEachGridPoint(*this, sliceZ(iz), [&](int32_t p, int32_t, int32_t, Vec3 point) {
         values[p] = field->value(point);
+        belowFlags[p] = below(values[p]);
     });
 }
 
-void IsoSurface::findSliceCrossings(int32_t iz, const float* values, int32_t* edges) {
+void IsoSurface::findSliceCrossings(int32_t iz, const uint8_t* belowFlags, int32_t* edges) {
     const int32_t row = cellsX + 1;
     const Vec3 halfX{cellSize.x / 2.0f, 0.0f, 0.0f}, halfY{0.0f, cellSize.y / 2.0f, 0.0f};
     forEachGridPoint(*this, sliceZ(iz), [&](int32_t p, int32_t ix, int32_t iy, Vec3 point) {
-        bool here = below(values[p]);
-        if (ix < cellsX && below(values[p + 1]) != here)
+        const uint8_t here = belowFlags[p];
+        if (ix < cellsX && belowFlags[p + 1] != here)
             edges[2 * p] = createVertex({point.x + halfX.x, point.y, point.z}, halfX, here);
-        if (iy < cellsY && below(values[p + row]) != here)
+        if (iy < cellsY && belowFlags[p + row] != here)
             edges[2 * p + 1] = createVertex({point.x, point.y + halfY.y, point.z}, halfY, here);
     });
 }
@@ -92,8 +97,8 @@ void IsoSurface::findSliceCrossings(int32_t iz, const float* values, int32_t* ed
 void IsoSurface::findLayerCrossings(int32_t iz) {
     const Vec3 halfZ{0.0f, 0.0f, cellSize.z / 2.0f};
     forEachGridPoint(*this, sliceZ(iz), [&](int32_t p, int32_t, int32_t, Vec3 point) {
-        bool lower = below(valuesPrevious[p]);
-        if (lower != below(valuesCurrent[p]))
+        const uint8_t lower = belowPrevious[p];
+        if (lower != belowCurrent[p])
             layerEdges[p] = createVertex({point.x, point.y, point.z - halfZ.z}, halfZ, lower);
     });
 }
@@ -125,54 +130,52 @@ int32_t IsoSurface::createVertex(Vec3 start, Vec3 halfEdge, bool referenceBelow)
     return index;
 }
 
+// Where each edge of the triangle table keeps its vertex index: in which array, at which grid
+// point (dx, dy) from the cell's corner (ix, iy), and in the slice arrays the x-edge (0) or
+// y-edge (1) element of that point.
+namespace {
+
+enum EdgeArray : uint8_t { slicePrevious, sliceCurrent, layer };
+struct EdgeSlot {
+    EdgeArray array;
+    uint8_t dx, dy, yEdge;
+};
+constexpr EdgeSlot edgeSlots[12] = {
+    {slicePrevious, 0, 0, 0}, {layer, 1, 0, 0},         {sliceCurrent, 0, 0, 0},
+    {layer, 0, 0, 0},         {slicePrevious, 0, 1, 0}, {layer, 1, 1, 0},
+    {sliceCurrent, 0, 1, 0},  {layer, 0, 1, 0},         {slicePrevious, 0, 0, 1},
+    {slicePrevious, 1, 0, 1}, {sliceCurrent, 1, 0, 1},  {sliceCurrent, 0, 0, 1}};
+
+} // namespace
+
 void IsoSurface::emitCells() {
     const int32_t row = cellsX + 1;
-    const float* prev = valuesPrevious;
-    const float* cur = valuesCurrent;
     for (int32_t iy = 0; iy < cellsY; ++iy) {
+        // The flags of the grid points at iy (0) and iy + 1 (1) in both slices.
+        const uint8_t *prev0 = belowPrevious + iy * row, *prev1 = prev0 + row;
+        const uint8_t *cur0 = belowCurrent + iy * row, *cur1 = cur0 + row;
+        // Walking along x, a cell's corners 1, 2, 5, 6 are the next cell's 0, 3, 4, 7.
+        int left = prev0[0] | cur0[0] << 3 | prev1[0] << 4 | cur1[0] << 7;
         for (int32_t ix = 0; ix < cellsX; ++ix) {
-            const int32_t p = iy * row + ix, q = p + row; // q: the point at iy + 1
-            int caseIndex = int(below(prev[p])) | int(below(prev[p + 1])) << 1 |
-                            int(below(cur[p + 1])) << 2 | int(below(cur[p])) << 3 |
-                            int(below(prev[q])) << 4 | int(below(prev[q + 1])) << 5 |
-                            int(below(cur[q + 1])) << 6 | int(below(cur[q])) << 7;
+            const int right =
+                prev0[ix + 1] << 1 | cur0[ix + 1] << 2 | prev1[ix + 1] << 5 | cur1[ix + 1] << 6;
+            const int caseIndex = left | right;
+            left = (right >> 1 & 0x11) | (right << 1 & 0x88);
             const int8_t* edges = triangleTable[caseIndex];
             if (edges[0] < 0) continue;
-            // Where each edge of the table keeps its vertex; only crossed edges are asked for.
-            auto edgeVertex = [&](int edge) {
-                switch (edge) {
-                case 0:
-                    return sliceEdgesPrevious[2 * p];
-                case 1:
-                    return layerEdges[p + 1];
-                case 2:
-                    return sliceEdgesCurrent[2 * p];
-                case 3:
-                    return layerEdges[p];
-                case 4:
-                    return sliceEdgesPrevious[2 * q];
-                case 5:
-                    return layerEdges[q + 1];
-                case 6:
-                    return sliceEdgesCurrent[2 * q];
-                case 7:
-                    return layerEdges[q];
-                case 8:
-                    return sliceEdgesPrevious[2 * p + 1];
-                case 9:
-                    return sliceEdgesPrevious[2 * (p + 1) + 1];
-                case 10:
-                    return sliceEdgesCurrent[2 * (p + 1) + 1];
-                default:
-                    return sliceEdgesCurrent[2 * p + 1]; // 11
-                }
-            };
+            const int32_t p = iy * row + ix;
             for (; *edges >= 0; ++edges) {
+                const EdgeSlot& slot = edgeSlots[*edges];
+                const int32_t point = p + slot.dx + slot.dy * row;
+                const int32_t vertex = slot.array == layer ? layerEdges[point]
+                                       : slot.array == slicePrevious
+                                           ? sliceEdgesPrevious[2 * point + slot.yEdge]
+                                           : sliceEdgesCurrent[2 * point + slot.yEdge];
                 if (indexCount + 1 > indexCapacity) {
                     indexCapacity *= 2;
                     indices = reallocateArray(indices, size_t(indexCapacity));
                 }
-                indices[indexCount++] = uint32_t(edgeVertex(*edges));
+                indices[indexCount++] = uint32_t(vertex);
             }
         }
     }
@@ -181,14 +184,15 @@ void IsoSurface::emitCells() {
 void IsoSurface::polygonise() {
     vertexCount = 0;
     indexCount = 0;
-    sampleSlice(0, valuesPrevious);
-    findSliceCrossings(0, valuesPrevious, sliceEdgesPrevious);
+    sampleSlice(0, valuesPrevious, belowPrevious);
+    findSliceCrossings(0, belowPrevious, sliceEdgesPrevious);
     for (int32_t iz = 1; iz <= cellsZ; ++iz) {
-        sampleSlice(iz, valuesCurrent);
-        findSliceCrossings(iz, valuesCurrent, sliceEdgesCurrent);
+        sampleSlice(iz, valuesCurrent, belowCurrent);
+        findSliceCrossings(iz, belowCurrent, sliceEdgesCurrent);
         findLayerCrossings(iz);
         emitCells();
         std::swap(valuesPrevious, valuesCurrent);
+        std::swap(belowPrevious, belowCurrent);
         std::swap(sliceEdgesPrevious, sliceEdgesCurrent);
     }
 }

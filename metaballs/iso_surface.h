@@ -40,6 +40,8 @@ class IsoSurface {
     // Per grid point p = iy x (cellsX + 1) + ix of a slice.
     float* valuesPrevious;
     float* valuesCurrent;
+    uint8_t* belowPrevious; // each value's classification (1 = below), found once per sample
+    uint8_t* belowCurrent;
     int32_t* sliceEdgesPrevious; // [2p] vertex on the x-edge leaving p, [2p + 1] on the y-edge
     int32_t* sliceEdgesCurrent;
     int32_t* layerEdges; // vertex on the z-edge of p between the previous and current slice
@@ -54,8 +56,8 @@ class IsoSurface {
   private:
     bool below(float v) const { return iso >= v; }
     float sliceZ(int32_t iz) const;
-    void sampleSlice(int32_t iz, float* values);
-    void findSliceCrossings(int32_t iz, const float* values, int32_t* edges);
+    void sampleSlice(int32_t iz, float* values, uint8_t* belowFlags);
+    void findSliceCrossings(int32_t iz, const uint8_t* belowFlags, int32_t* edges);
     void findLayerCrossings(int32_t iz);
     void emitCells();
     int32_t createVertex(Vec3 start, Vec3 halfEdge, bool referenceBelow);
