@@ -36,6 +36,13 @@ int noteAtOrAbove(const Scale& s, int d, int floor) {
     return floor + ((pitchClass - floor) % 12 + 12) % 12;
 }
 
+// Under the dominant of a harmonic-minor plan the seventh degree is raised a semitone.
+int inHarmony(const SongPlan& plan, int chordDegree, int note) {
+    if (!plan.raisedDominant || wrapDegree(chordDegree) != 4) return note;
+    int seventh = (plan.scale.root + plan.scale.intervals[6]) % 12;
+    return note % 12 == seventh ? note + 1 : note;
+}
+
 // Chord root degree of the bar-th bar of the section.
 int chordOf(const Context& c, int bar) {
     const std::vector<int>& prog = c.plan.progression;
@@ -67,8 +74,10 @@ bool putEffect(Pattern& p, int row, int ch, uint8_t effect, uint8_t param) {
     return true;
 }
 
-// Ends the sound on a channel: key-off where there are envelopes, volume 0 on the Amiga.
+// Ends the sound on a channel: key-off where there are envelopes, volume 0 on the Amiga. A note
+// of another part on that row ends it anyway.
 void release(const Context& c, int row, int ch) {
+    if (c.p.at(row, ch).note != noNote) return;
     if (c.amiga)
         putEffect(c.p, row, ch, fx::setVolume, 0);
     else
@@ -269,7 +278,7 @@ std::vector<int> voiceChord(const SongPlan& plan, int degree, const std::vector<
         int floor = base;
         for (size_t k = 0; k < degrees.size(); ++k) {
             int d = degrees[(k + inversion) % degrees.size()];
-            int n = noteAtOrAbove(plan.scale, d, floor);
+            int n = inHarmony(plan, degree, noteAtOrAbove(plan.scale, d, floor));
             notes.push_back(n);
             floor = n + 1;
         }
@@ -433,7 +442,8 @@ std::vector<MelodyNote> melody(const Context& c, int seed) {
                          pitch.uniform() < 0.18f;
             // Phrases breathe: the last note of each half is shortened to leave a rest.
             if (last && length > 4) length -= 2;
-            out.push_back({row, length, scaleNote(plan.scale, degree, plan.leadBase), glide});
+            int n = inHarmony(plan, chord, scaleNote(plan.scale, degree, plan.leadBase));
+            out.push_back({row, length, n, glide});
         }
     }
     return out;

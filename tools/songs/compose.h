@@ -69,6 +69,8 @@ struct SongPlan {
     Scale scale;
     std::vector<int> progression; // chord root degree per bar, repeated
     bool sevenths = false;        // four-note chords
+    bool raisedDominant =
+        false; // minor key with a major chord on the fifth degree (harmonic minor)
     DrumStyle drums = DrumStyle::fourFloor;
     BassStyle bass = BassStyle::offbeat;
     ChordStyle chords = ChordStyle::pad;

@@ -157,7 +157,7 @@ Song trance() {
     return s;
 }
 
-// Row 1: electro in D minor, 128 BPM.
+// Row 1: electro in D harmonic minor, 128 BPM.
 Song electro() {
     Song s;
     SongPlan& p = s.plan;
@@ -165,6 +165,7 @@ Song electro() {
     p.tempo = 128;
     p.scale = {2, minor};
     p.progression = {0, 0, 3, 3, 5, 5, 4, 4};
+    p.raisedDominant = true;
     p.drums = DrumStyle::electro;
     p.bass = BassStyle::octave;
     p.chords = ChordStyle::stabs;
@@ -524,7 +525,7 @@ Song ambient() {
     return s;
 }
 
-// Row 6: a four-channel ProTracker piece in A minor, 125 BPM.
+// Row 6: a four-channel ProTracker piece in A harmonic minor, 125 BPM.
 Song proTracker() {
     Song s;
     SongPlan& p = s.plan;
@@ -535,6 +536,8 @@ Song proTracker() {
     p.drums = DrumStyle::amiga;
     p.bass = BassStyle::walking;
     p.chords = ChordStyle::chipArp;
+    p.raisedDominant = true;
+    p.arp = ArpStyle::eighths;
     p.lead = LeadStyle::flowing;
     p.roles = {.kick = 14,
                .snare = 3,
@@ -542,6 +545,7 @@ Song proTracker() {
                .perc = 9,
                .bass = 1,
                .pad = 2,
+               .arp = 8,
                .lead = 5,
                .kickNote = 48,
                .snareNote = 55,
@@ -554,11 +558,12 @@ Song proTracker() {
             .bass = 1,
             .chord = 2,
             .chordVoices = 1,
-            .arp = -1,
+            .arp = 2, // broken chords stand in for the arpeggio chords in some sections
             .lead = 3,
             .echo = -1};
     p.bassBase = 36;
     p.chordBase = 48;
+    p.arpBase = 41;
     p.leadBase = 57;
     p.leadSpan = 8;
     p.seed = 79;
@@ -568,7 +573,7 @@ Song proTracker() {
                   {2, groove, 0},
                   {4, groove | leadPart, 1, 6},
                   {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7},
-                  {2, groove | percPart | fillPart, 0},
+                  {2, drums | bassPart | arpPart | percPart | fillPart, 0},
                   {4, groove | leadPart | fillPart, 3, 5},
                   {2, groove | percPart | leadPart, 1, 8},
                   {2, groove | fillPart, 0}};
