@@ -40,15 +40,10 @@ float fromPixel(const uint8_t* a, const uint8_t* b) {
 }
 
 TEST(SongListFrame, BarLiesBehindTheCurrentTitle) {
-    const std::string still = renderShots("list-song0", "--fps 10 --shot 6");
-    const std::string moved = renderShots("list-song1", "--fps 10 --key 2:right --shot 6");
-    ASSERT_FALSE(still.empty());
-    ASSERT_FALSE(moved.empty());
-    Shot a, b;
-    ASSERT_TRUE(loadShot(still + "/frame-6.000.png", a));
-    ASSERT_TRUE(loadShot(moved + "/frame-6.000.png", b));
-    ASSERT_EQ(a.width, 1024u);
-    ASSERT_EQ(b.width, 1024u);
+    RenderedShot a, b;
+    ASSERT_TRUE(renderShot("list-song0", "--fps 10 --shot 6", "frame-6.000.png", 1024, a));
+    ASSERT_TRUE(
+        renderShot("list-song1", "--fps 10 --key 2:right --shot 6", "frame-6.000.png", 1024, b));
 
     int lengths[songCount];
     for (int r = 0; r < songCount; ++r)
@@ -78,10 +73,6 @@ TEST(SongListFrame, BarLiesBehindTheCurrentTitle) {
     ASSERT_GT(strip, 1000);
     EXPECT_GT(tinted, strip * 3 / 4);
     EXPECT_GT(untinted, band / 10);
-    if (!HasFailure()) {
-        removeShots(still);
-        removeShots(moved);
-    }
 }
 
 } // namespace

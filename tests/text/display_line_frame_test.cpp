@@ -5,43 +5,49 @@
 
 #include <cstring>
 
+#include "assets/assets.h"
 #include "tests/text/render_shots.h"
 
 namespace {
 
-TEST(DisplayLineFrame, OnlyTheTimeDigitsSlotDiffers) {
-    // Song 1, "ixel - wire walk": a static 25-character line. 0:04 in one run, 0:03 in the other.
-    const std::string four = renderShots("line-four", "--fps 10 --display --key 2:right --shot 6");
-    const std::string three =
-        renderShots("line-three", "--fps 10 --display --key 1:right --key 2:left --key 3:right "
-                                  "--shot 6");
-    ASSERT_FALSE(four.empty());
-    ASSERT_FALSE(three.empty());
-    Shot a, b;
-    ASSERT_TRUE(loadShot(four + "/display-6.000.png", a));
-    ASSERT_TRUE(loadShot(three + "/display-6.000.png", b));
-    ASSERT_EQ(a.width, 512u);
-    ASSERT_EQ(b.width, 512u);
+// World units one unit before the camera to display-texture pixels, through the 75-degree
+// square projection.
+float pixelX(float x) {
+    return (x * 1.3032254f + 1.0f) * 256.0f;
+}
+float pixelY(float y) {
+    return (1.0f - y * 1.3032254f) * 256.0f;
+}
 
-    // Slot 23 spans x 0.635 to 0.685 and the line y 0.6 to 0.65, one unit before the camera,
-    // through the 75-degree square projection: pixels 467.9 to 484.5 across and, upside down
-    // at the top of the texture, rows 39.1 to 55.8.
+TEST(DisplayLineFrame, OnlyTheTimeDigitsSlotDiffers) {
+    // Song 1 for 4 seconds in one run and for 3 in the other.
+    RenderedShot a, b;
+    ASSERT_TRUE(renderShot("line-four", "--fps 10 --display --key 2:right --shot 6",
+                           "display-6.000.png", 512, a));
+    ASSERT_TRUE(renderShot("line-three",
+                           "--fps 10 --display --key 1:right --key 2:left --key 3:right --shot 6",
+                           "display-6.000.png", 512, b));
+
+    // The last digit of the time is the line's last but one character; the line stands still
+    // for a title of up to 16 characters.
+    const int n = int(std::strlen(assetTitles[1])) + 9;
+    ASSERT_LE(n, 25);
+    const float x = float(n - 2) * 0.06f - (float(n) * 0.06f - 0.01f) * 0.5f;
+    const int left = int(pixelX(x)) - 1, right = int(pixelX(x + 0.05f)) + 1;
+    // Upside down, the line lies near the top of the texture: y 0.65 above 0.6.
+    const int top = int(pixelY(0.65f)) - 1, bottom = int(pixelY(0.6f)) + 1;
     // Only the line's rows are compared: the metaballs below it follow each run's accents.
     int inSlot = 0, elsewhere = 0;
-    for (int y = 30; y < 66; ++y)
-        for (int x = 0; x < 512; ++x) {
-            if (std::memcmp(a.at(x, y), b.at(x, y), 4) == 0) continue;
-            if (x >= 466 && x <= 486 && y >= 37 && y <= 58)
+    for (int py = top - 8; py <= bottom + 8; ++py)
+        for (int px = 0; px < 512; ++px) {
+            if (std::memcmp(a.at(px, py), b.at(px, py), 4) == 0) continue;
+            if (px >= left && px <= right && py >= top && py <= bottom)
                 ++inSlot;
             else
                 ++elsewhere;
         }
     EXPECT_GT(inSlot, 20);
     EXPECT_EQ(elsewhere, 0);
-    if (!HasFailure()) {
-        removeShots(four);
-        removeShots(three);
-    }
 }
 
 } // namespace

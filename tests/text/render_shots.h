@@ -1,4 +1,4 @@
-// Runs vantrel-render into a fresh folder and reads back the pictures it writes.
+// Runs vantrel-render into a fresh folder and reads back one of the pictures it writes.
 #pragma once
 
 #include <cstdint>
@@ -9,38 +9,45 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/gfx/image.h"
 
-struct Shot {
+// A picture of one run. The run's folder and log go when the test ends, unless it failed (they
+// are kept to look at).
+struct RenderedShot {
     std::vector<uint8_t> rgba; // top-down, 4 bytes a pixel
     uint32_t width = 0, height = 0;
+    std::string dir;
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + size_t(x)) * 4]; }
+    ~RenderedShot() {
+        if (dir.empty() || ::testing::Test::HasFailure()) return;
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove(dir + ".log");
+    }
 };
 
 // Runs the renderer (path in VANTREL_RENDER) with `arguments` into a folder named after `name`
-// and this process in the temporary folder and returns that folder, or "" when the run failed.
-inline std::string renderShots(const std::string& name, const std::string& arguments) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("vantrel-" + name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    const std::string command = std::string(VANTREL_RENDER) + " --out " + dir.string() + " " +
-                                arguments + " > " + (dir.string() + ".log") + " 2>&1";
-    if (std::system(command.c_str()) != 0) return "";
-    return dir.string();
-}
-
-// Removes a run's folder and log (kept when a test failed, to look at).
-inline void removeShots(const std::string& dir) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove(dir + ".log");
-}
-
-inline bool loadShot(const std::string& path, Shot& shot) {
-    std::ifstream in(path, std::ios::binary);
+// and this process in the temporary folder, and loads `picture` of `width` pixels from it.
+inline ::testing::AssertionResult renderShot(const std::string& name, const std::string& arguments,
+                                             const std::string& picture, uint32_t width,
+                                             RenderedShot& shot) {
+    shot.dir = (std::filesystem::temp_directory_path() /
+                ("vantrel-" + name + "-" + std::to_string(getpid())))
+                   .string();
+    std::filesystem::remove_all(shot.dir);
+    const std::string command = std::string(VANTREL_RENDER) + " --out " + shot.dir + " " +
+                                arguments + " > " + shot.dir + ".log 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return ::testing::AssertionFailure() << "vantrel-render failed, see " << shot.dir << ".log";
+    std::ifstream in(shot.dir + "/" + picture, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     std::string error;
-    return !bytes.empty() &&
-           pngDecodeRgba(bytes.data(), bytes.size(), shot.rgba, shot.width, shot.height, error);
+    if (bytes.empty() ||
+        !pngDecodeRgba(bytes.data(), bytes.size(), shot.rgba, shot.width, shot.height, error))
+        return ::testing::AssertionFailure() << "no picture " << picture << ": " << error;
+    if (shot.width != width)
+        return ::testing::AssertionFailure() << picture << " is " << shot.width << " wide";
+    return ::testing::AssertionSuccess();
 }
