@@ -25,9 +25,18 @@ bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& er
         ihdr.bit_depth = 8;
         ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         break;
-    case PngColour::Palette2: {
+    case PngColour::Palette2:
         ihdr.bit_depth = 2;
         ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+        break;
+    }
+    // The header goes first: the encoder judges the palette against the colour type.
+    spng_set_ihdr(ctx.get(), &ihdr);
+    if (image.colour == PngColour::Palette2) {
+        if (image.palette.empty() || image.palette.size() > 4) {
+            error = "a 2-bit palette holds 1 to 4 entries";
+            return false;
+        }
         spng_plte plte = {};
         spng_trns trns = {};
         plte.n_entries = uint32_t(image.palette.size());
@@ -39,10 +48,7 @@ bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& er
         }
         spng_set_plte(ctx.get(), &plte);
         spng_set_trns(ctx.get(), &trns);
-        break;
     }
-    }
-    spng_set_ihdr(ctx.get(), &ihdr);
 
     int result = spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(),
                                    SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
