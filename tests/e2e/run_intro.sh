@@ -27,9 +27,10 @@ sleep 1
 kill -0 $pid 2>/dev/null || fail "vantrel ended after an arrow key"
 start=$(date +%s.%N)
 xdotool key Escape
-wait $pid
-code=$?
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 end=$(date +%s.%N)
+if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "Escape did not end the program within 5 s"; fi
+wait $pid
 [ $code -eq 0 ] || fail "Escape gave exit code $code: $(cat "$work/out")"
 awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 1.5) }' || fail "Escape took $(awk -v s="$start" -v e="$end" 'BEGIN{print e-s}') s"
 
@@ -38,14 +39,14 @@ SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q "Error initializing sound device" "$work/out" && break; sleep 0.1; done
 grep -q "Error initializing sound device" "$work/out" || fail "no sound-device message: $(cat "$work/out")"
-# Dismiss the message box with its default key.
-sleep 0.5
-for _ in $(seq 20); do
+# Dismiss the message box with its default key; give up after 30 s.
+for _ in $(seq 100); do
   kill -0 $pid 2>/dev/null || break
   win=$(xdotool search --name "Vantrel Error" 2>/dev/null | head -1)
   if [ -n "$win" ]; then xdotool key --window "$win" Return; xdotool mousemove 512 384 key Return; fi
   sleep 0.3
 done
+if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "the sound-device message did not end the program"; fi
 wait $pid
 code=$?
 [ $code -eq 255 ] || fail "sound-device failure gave exit code $code"
