@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/content/glyph_layout.h"
-#include "tools/gen-images/encode.h"
+#include "platform/png/png.h"
 #include "tools/gen-images/images.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Decoded {
 Decoded decode(const PngImage& image) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(encodeImage(image, bytes, error)) << error;
+    EXPECT_TRUE(pngEncode(image, bytes, error)) << error;
     Decoded d;
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_png_buffer(ctx, bytes.data(), bytes.size());

@@ -31,6 +31,7 @@ for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 end=$(date +%s.%N)
 if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "Escape did not end the program within 5 s"; fi
 wait $pid
+code=$?
 [ $code -eq 0 ] || fail "Escape gave exit code $code: $(cat "$work/out")"
 awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 1.5) }' || fail "Escape took $(awk -v s="$start" -v e="$end" 'BEGIN{print e-s}') s"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/gen-images/encode.h"
+#include "platform/png/png.h"
 #include "tools/gen-images/images.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
                  {"icon-next.png", images.nextIcon}};
     for (const auto& f : files) {
         std::string error;
-        if (!writeImage(std::string(argv[1]) + "/" + f.name, f.image, error)) {
+        if (!pngWriteFile(std::string(argv[1]) + "/" + f.name, f.image, error)) {
             std::fprintf(stderr, "gen-images: %s\n", error.c_str());
             return 1;
         }

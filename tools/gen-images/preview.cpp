@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/gen-images/canvas.h"
-#include "tools/gen-images/encode.h"
+#include "platform/png/png.h"
 #include "tools/gen-images/images.h"
 
 namespace {
@@ -79,7 +79,7 @@ void text(Canvas& canvas, const PngImage& font, const std::string& s, double x, 
 
 bool save(const std::string& path, const Canvas& canvas) {
     std::string error;
-    if (!writeImage(path, toRgba(canvas), error)) {
+    if (!pngWriteFile(path, toRgba(canvas), error)) {
         std::fprintf(stderr, "images-preview: %s\n", error.c_str());
         return false;
     }
