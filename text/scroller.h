@@ -43,19 +43,21 @@ inline GlyphQuad scrollerQuad(float v, float t, uint8_t code) {
 }
 
 // Calls `visit`(index, v, const GlyphQuad&) for every non-space character of `text` (len bytes)
-// inside the drawing window at scene time t, in text order. Every character is visited: its
-// parameter is wrapped downwards by the text's whole length until it lies below 1, so the text
-// starts over one pitch after its last character; a character still below the window waits.
+// inside the drawing window at scene time t, in text order. Character i sits i pitches below
+// the first; its parameter is wrapped downwards by the text's whole length until it lies below
+// 1, so the text starts over one pitch after its last character; a character still below the
+// window waits. The offsets and the wrap are worked in double precision from the first
+// character's float parameter: a running float subtraction would let the spacing drift with the
+// scene time until, after an hour, the text's end overlapped its restart.
 template <typename Visit>
 void forEachScrollerGlyph(const char* text, int len, float t, Visit visit) {
-    const float span = float(len) * scrollerPitch;
-    float p = scrollerStart(t);
+    const double span = double(len) * double(scrollerPitch);
+    const double first = scrollerStart(t);
     for (int i = 0; i < len; ++i) {
-        float v = p;
-        while (v >= 1.0f)
-            v -= span;
+        double u = first - double(i) * double(scrollerPitch);
+        if (u >= 1.0) u -= std::floor((u - 1.0) / span + 1.0) * span;
+        const float v = float(u);
         if (v >= scrollerPitch && v <= 1.0f && text[i] != ' ')
             visit(i, v, scrollerQuad(v, t, uint8_t(text[i])));
-        p -= scrollerPitch;
     }
 }

@@ -91,12 +91,18 @@ TEST(Scroller, WrapPutsTheStartOnePitchAfterTheEnd) {
 
 TEST(Scroller, NeighboursAreOnePitchApartAndShareEdges) {
     // Texts without spaces, long and short (the short one wraps every few seconds), over the
-    // first two passes of the long one. The parameter is kept by repeated float subtraction, so
-    // the spacing drifts by rounding as the scene time grows: a fifth of a pitch is allowed, far
-    // below the whole pitch that a wrong wrap or step would give.
+    // first two passes of the long one and after an hour and ten hours, when a running float
+    // parameter would have drifted by most of a pitch.
     const std::string texts[] = {std::string(2333, 'x'), std::string(45, 'y')};
+    std::vector<float> times;
+    for (float t = 0.0f; t < 400.0f; t += 0.37f)
+        times.push_back(t);
+    for (float t = 3600.0f; t < 3700.0f; t += 0.53f)
+        times.push_back(t);
+    for (float t = 36000.0f; t < 36020.0f; t += 0.71f)
+        times.push_back(t);
     for (const std::string& text : texts)
-        for (float t = 0.0f; t < 400.0f; t += 0.37f) {
+        for (float t : times) {
             std::vector<Visit> seen = visits(text, t);
             ASSERT_LE(seen.size(), 40u);
             for (const Visit& s : seen) {
@@ -110,7 +116,7 @@ TEST(Scroller, NeighboursAreOnePitchApartAndShareEdges) {
                 const Visit &left = seen[k - 1], &right = seen[k];
                 EXPECT_EQ((left.index + 1) % int(text.size()), right.index);
                 const float dv = left.v - right.v;
-                EXPECT_NEAR(dv, 0.025f, 0.005f);
+                EXPECT_NEAR(dv, 0.025f, 1e-5f);
                 // The glyph's right edge lies one pitch from its left edge, where its
                 // neighbour's left edge is: they meet but for the spacing's rounding.
                 const float gap = 22.0f * std::fabs(dv - 0.025f) + 1e-4f;
