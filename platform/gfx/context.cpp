@@ -1,4 +1,7 @@
 // The context (an SDL window's, or EGL's without any surface) and the device's GL objects.
+#include <cmath>
+#include <cstring>
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 
@@ -250,6 +253,21 @@ void gfxDestroy() {
 
 GfxStats gfxStats() {
     return gfxDevice.stats;
+}
+
+void gfxCheckVertices(bool on) {
+    gfxDevice.checkVertices = on;
+}
+
+void gfxCountNonFinite(const void* vertices, int count, int stride) {
+    const uint8_t* v = static_cast<const uint8_t*>(vertices);
+    for (int i = 0; i < count; ++i, v += stride) {
+        float position[3];
+        std::memcpy(position, v, sizeof position);
+        if (!std::isfinite(position[0]) || !std::isfinite(position[1]) ||
+            !std::isfinite(position[2]))
+            ++gfxDevice.stats.nonFiniteVertices;
+    }
 }
 
 void gfxFinish() {

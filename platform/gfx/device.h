@@ -155,6 +155,7 @@ struct GfxDevice {
     std::vector<StreamVertex> batch;
 
     GfxStats stats{};
+    bool checkVertices = false;
     uint64_t constantSerial = 0;
 
     std::vector<std::unique_ptr<GfxTexture>> textures;
@@ -186,3 +187,6 @@ LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel
 void gfxUploadConstants(LinkedProgram& program, const GfxSurface* target);
 void gfxUploadFixedUniforms(FixedProgram& program, const DrawState& s);
 size_t gfxStreamWrite(StreamBuffer& stream, const void* data, size_t size, size_t alignment);
+
+// Counts the vertices whose position (three floats at offset 0) is not finite.
+void gfxCountNonFinite(const void* vertices, int count, int stride);

@@ -232,6 +232,7 @@ void gfxDrawUP(GfxPrimitive primitive, int primitiveCount, const void* vertices,
     GfxDevice& d = gfxDevice;
     ++d.stats.draws;
     if (primitiveCount <= 0 || !vertices || stride <= 0) return;
+    if (d.checkVertices) gfxCountNonFinite(vertices, verticesOf(primitive, primitiveCount), stride);
     if (!usesPrograms(d.states)) {
         batchDraw(primitive, primitiveCount, nullptr, vertices, stride);
         return;
@@ -262,6 +263,9 @@ void gfxDrawIndexedUP(GfxPrimitive primitive, int minVertexIndex, int vertexCoun
                          indices[i], minVertexIndex, end - 1);
             return;
         }
+    if (d.checkVertices)
+        gfxCountNonFinite(static_cast<const uint8_t*>(vertices) + size_t(minVertexIndex) * stride,
+                          vertexCount, stride);
     if (!usesPrograms(d.states)) {
         batchDraw(primitive, primitiveCount, indices, vertices, stride);
         return;

@@ -194,10 +194,14 @@ void gfxSetPixelBool(GfxPixelProgram* program, const char* name, bool value);
 // ---- statistics (tests and the benchmark) -------------------------------------------------
 
 struct GfxStats {
-    uint64_t presents; // gfxPresent calls since creation
-    uint64_t draws;    // draw calls made by the passes
-    uint64_t glDraws;  // draws issued to OpenGL after merging
+    uint64_t presents;          // gfxPresent calls since creation
+    uint64_t draws;             // draw calls made by the passes
+    uint64_t glDraws;           // draws issued to OpenGL after merging
+    uint64_t nonFiniteVertices; // vertices with a NaN or infinite position, while checking
 };
 GfxStats gfxStats();
+// When on, every vertex drawn from client memory or written into a mesh has its position checked
+// and the non-finite ones counted in GfxStats (for long test runs; off by default).
+void gfxCheckVertices(bool on);
 // Waits until OpenGL has finished all work (for timing).
 void gfxFinish();

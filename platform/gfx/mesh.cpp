@@ -47,6 +47,8 @@ uint16_t* gfxLockMeshIndices(GfxMesh* mesh) {
 
 void gfxUnlockMeshVertices(GfxMesh* mesh) {
     gfxFlush();
+    if (gfxDevice.checkVertices)
+        gfxCountNonFinite(mesh->vertices.data(), int(mesh->vertices.size() / 32), 32);
     glBindBuffer(GL_COPY_WRITE_BUFFER, mesh->vertexBuffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(mesh->vertices.size()),
                     mesh->vertices.data());

@@ -1,5 +1,6 @@
 // Merging of consecutive draws, and meshes.
 #include <cmath>
+#include <limits>
 
 #include "tests/gfx/gfx_fixture.h"
 
@@ -116,3 +117,23 @@ TEST_F(GfxTest, MeshesDrawTheirSubset) {
 }
 
 } // namespace
+
+TEST_F(GfxTest, VertexCheckCountsNonFinitePositionsOnlyWhenOn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ColorVertex quad[4] = {{-1, -1, 0, 0xFFFFFFFF},
+                                 {nan, 1, 0, 0xFFFFFFFF},
+                                 {1, inf, 0, 0xFFFFFFFF},
+                                 {1, -1, 0, 0xFFFFFFFF}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(ColorVertex));
+    EXPECT_EQ(gfxStats().nonFiniteVertices, 0u);
+    gfxCheckVertices(true);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(ColorVertex));
+    EXPECT_EQ(gfxStats().nonFiniteVertices, 2u);
+    gfxDrawIndexedUP(GfxPrimitive::TriangleList, 0, 4, 2, indices, quad, sizeof(ColorVertex));
+    EXPECT_EQ(gfxStats().nonFiniteVertices, 4u);
+    gfxCheckVertices(false);
+}
