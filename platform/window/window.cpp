@@ -11,6 +11,9 @@ namespace {
 struct WindowState {
     SDL_Window* window;
     bool closeRequested; // a close request since the last poll
+    // Keys that went down during the last poll: a press that is already released again when
+    // the poll runs still counts as down for that poll, so that no short press is lost.
+    bool wentDown[SDL_NUM_SCANCODES];
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 } windowState;
 
@@ -50,15 +53,21 @@ void windowHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 void windowPollEvents() {
     windowState.closeRequested = false;
+    for (bool& down : windowState.wentDown) down = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) windowState.closeRequested = true;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+            event.key.keysym.scancode < SDL_NUM_SCANCODES)
+            windowState.wentDown[event.key.keysym.scancode] = true;
+    }
 }
 
 bool windowKeyDown(int key) {
     if (key == keyEscape && windowState.closeRequested) return true;
     SDL_Scancode code = scancodeOf(key);
     if (code == SDL_SCANCODE_UNKNOWN) return false;
+    if (windowState.wentDown[code]) return true;
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     return keys && code < count && keys[code];

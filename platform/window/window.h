@@ -21,7 +21,8 @@ void windowHideCursor();
 // Reads the window system's pending events into the key state. A close request from the window
 // manager reads as Escape going down for one poll.
 void windowPollEvents();
-// True while the key is down as of the last poll (the most significant bit of the key state).
+// True while the key is down as of the last poll (the most significant bit of the key state),
+// and for a key that went down and up again within the last poll.
 bool windowKeyDown(int key);
 // Milliseconds since the program started, as an unsigned 32-bit count.
 uint32_t windowTimeMs();

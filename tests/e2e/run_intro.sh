@@ -22,11 +22,11 @@ sleep 7
 kill -0 $pid 2>/dev/null || fail "vantrel ended by itself: $(cat "$work/out")"
 lit=$(xwd -root -silent | "$screen_lit") || fail "no screen dump"
 awk -v l="$lit" 'BEGIN { exit !(l > 0.2) }' || fail "the screen is mostly black ($lit lit)"
-xdotool key Right
+xdotool keydown Right; sleep 0.2; xdotool keyup Right
 sleep 1
 kill -0 $pid 2>/dev/null || fail "vantrel ended after an arrow key"
 start=$(date +%s.%N)
-xdotool key Escape
+xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 end=$(date +%s.%N)
 if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "Escape did not end the program within 5 s"; fi
