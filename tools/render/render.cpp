@@ -2,21 +2,26 @@
 // music mixed offline in step, and writes pictures and sound.
 //
 //   vantrel-render --out DIR [--fps N] [--until T] [--shot T]... [--key T:KEY]... [--display]
-//                  [--wav FILE]
+//                  [--wav FILE] [--report T]
 //
 // Frame k runs with the timer reading round(k x 1000 / fps) ms. A shot at time T is frame
 // round(T x fps): DIR/frame-T.png (the back buffer) and, with --display, DIR/display-T.png (the
 // display texture after that frame's stage A), T with three decimals. --key T:KEY holds KEY
 // (left, right, up, down, escape) down during frame round(T x fps) only. The run ends after the
-// last shot or key, or at --until T, or when Escape ends the program.
+// last shot or key, or at --until T, or when Escape ends the program. --report T prints, every T
+// seconds of scene time and at the end, the resident memory, the count of drawn vertices with a
+// non-finite position, and the longest stretch of silent audio so far (for long runs).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/state.h"
@@ -38,7 +43,36 @@ struct Options {
     std::multimap<long, int> keys; // frame -> key code
     bool display = false;
     std::string wav;
+    double report = 0;
 };
+
+// The longest run of silent stereo frames (both channels within +-16 of zero) in the mix so far.
+struct SilenceMeter {
+    uint64_t current = 0, longest = 0;
+    void add(const std::vector<int16_t>& samples) {
+        for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+            if (std::abs(samples[i]) <= 16 && std::abs(samples[i + 1]) <= 16) {
+                longest = std::max(longest, ++current);
+            } else {
+                current = 0;
+            }
+        }
+    }
+};
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void printReport(double t, const SilenceMeter& silence) {
+    std::printf("report %.3f rss_kb %ld nonfinite %llu silence_max_s %.3f\n", t,
+                residentKilobytes(), (unsigned long long)gfxStats().nonFiniteVertices,
+                double(silence.longest) / sampleRate);
+    std::fflush(stdout);
+}
 
 struct Run {
     long frame;
@@ -66,7 +100,7 @@ int keyCode(const std::string& name) {
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "vantrel-render: %s\nusage: vantrel-render --out DIR [--fps N] [--until T] "
-                 "[--shot T]... [--key T:KEY]... [--display] [--wav FILE]\n",
+                 "[--shot T]... [--key T:KEY]... [--display] [--wav FILE] [--report T]\n",
                  problem);
     std::exit(2);
 }
@@ -104,6 +138,10 @@ Options parse(int argc, char** argv) {
             keys.push_back({parseTime(k.substr(0, colon).c_str()), code});
         } else if (a == "--display") o.display = true;
         else if (a == "--wav") o.wav = value();
+        else if (a == "--report") {
+            o.report = parseTime(value());
+            if (o.report <= 0) usage("--report must be positive");
+        }
         else usage(("unknown argument " + a).c_str());
     }
     if (o.out.empty()) usage("--out DIR is required");
@@ -144,6 +182,7 @@ int main(int argc, char** argv) {
     std::map<long, double> shotAt;
     for (double t : o.shots) shotAt[frameAt(t, o.fps)] = t;
 
+    if (o.report > 0) gfxCheckVertices(true);
     StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
                      .readTimer = startTimer};
     int code = startUp(mode);
@@ -155,6 +194,8 @@ int main(int argc, char** argv) {
     run.keys = &o.keys;
     const KeySource script{nullptr, keyDownThisFrame};
     bool ok = true;
+    SilenceMeter silence;
+    long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
     for (long k = 0; k <= lastFrame; ++k) {
         run.frame = k;
         uint32_t timerMs = uint32_t(std::llround(double(k) * 1000.0 / o.fps));
@@ -164,6 +205,7 @@ int main(int argc, char** argv) {
         if (target > mixedFrames) {
             chunk.resize((target - mixedFrames) * 2);
             modRenderOffline(chunk.data(), target - mixedFrames);
+            if (o.report > 0) silence.add(chunk);
             if (!o.wav.empty()) audio.insert(audio.end(), chunk.begin(), chunk.end());
             mixedFrames = target;
         }
@@ -176,8 +218,10 @@ int main(int argc, char** argv) {
                 ok = writeTarget(state.gfx.displaySurface, o.out + "/display-" + name + ".png") &&
                      ok;
         }
+        if (reportEvery && k > 0 && k % reportEvery == 0) printReport(timerMs * 0.001, silence);
         if (exiting) break;
     }
+    if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (!o.wav.empty() && !writeWav(o.wav, audio, sampleRate)) {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", o.wav.c_str());
         ok = false;
