@@ -39,3 +39,6 @@ enum FramePass {
 extern const char* const framePassNames[framePassCount];
 // When set, each pass adds its CPU time (milliseconds, the driver's queued work excluded) here.
 extern double* framePassTimes;
+// With framePassTimes set: wait for the driver around each pass, so that its time includes the
+// rasterizer's work (for the benchmark; slows the frame down).
+extern bool framePassFinish;

@@ -17,6 +17,7 @@ const char* const framePassNames[framePassCount] = {
     "ray_fan", "metaballs", "scroller", "display_line", "gradient", "stars",
     "model",   "sparkles",  "song_list", "note_bars",   "logo",     "fade"};
 double* framePassTimes;
+bool framePassFinish;
 
 namespace {
 
@@ -25,8 +26,10 @@ template <typename Pass> void timed(FramePass which, Pass pass) {
         pass();
         return;
     }
+    if (framePassFinish) gfxFinish();
     auto start = std::chrono::steady_clock::now();
     pass();
+    if (framePassFinish) gfxFinish();
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     framePassTimes[which] += spent.count();
 }

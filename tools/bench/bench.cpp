@@ -3,6 +3,7 @@
 // Prints one figure a line as "name: value".
 #include "tools/bench/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < framePassCount; ++i) {
         std::string name = std::string("pass_") + framePassNames[i] + "_ms";
         benchReport(name.c_str(), passTimes[i] / frames);
+    }
+    // The same passes with the rasterizer's work included: the driver is waited for around
+    // each, which serialises the frame, so these add up to more than frame_ms.
+    double finishedTimes[framePassCount] = {};
+    framePassTimes = finishedTimes;
+    framePassFinish = true;
+    int finishedFrames = std::max(1, frames / 4);
+    runFrames(finishedFrames);
+    framePassTimes = nullptr;
+    framePassFinish = false;
+    for (int i = 0; i < framePassCount; ++i) {
+        std::string name = std::string("pass_") + framePassNames[i] + "_raster_ms";
+        benchReport(name.c_str(), finishedTimes[i] / finishedFrames);
     }
     benchMetaballs();
     benchModel();
