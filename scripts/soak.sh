@@ -44,7 +44,7 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1
-DISPLAY=$display SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1" \
+DISPLAY=$display SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
   ./build-tsan/vantrel >"$out/tsan.txt" 2>&1 &
 pid=$!
 sleep 4
