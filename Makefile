@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test test-unit test-asan bench soak fuzz format clean
+.PHONY: setup build run test test-asan bench soak fuzz screenshots format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -38,6 +38,10 @@ bench: build
 
 soak: build
 	bash scripts/soak.sh $(BUILD)
+
+# The README's pictures, written by the real frame pipeline.
+screenshots: build
+	bash scripts/screenshots.sh $(BUILD) docs/screenshots
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
