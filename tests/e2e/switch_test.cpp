@@ -13,50 +13,34 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/image.h"
+#include "tests/support/png_file.h"
 
 namespace {
-
-struct Image {
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-    int at(int x, int y, int channel) const {
-        return rgba[(size_t(y) * width + size_t(x)) * 4 + size_t(channel)];
-    }
-};
 
 const std::string root = std::string(E2E_RENDER_DIR) + "/" + std::to_string(getpid());
 
 std::string render(const std::string& name, const std::string& arguments) {
     std::string dir = root + "/" + name;
-    std::string command = std::string(VANTREL_RENDER) + " --out " + dir + " " + arguments +
-                          " > /dev/null";
+    std::string command =
+        std::string(VANTREL_RENDER) + " --out " + dir + " " + arguments + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return dir;
 }
 
-Image load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    Image image;
-    std::string error;
-    EXPECT_TRUE(
-        pngDecodeRgba(bytes.data(), bytes.size(), image.rgba, image.width, image.height, error))
-        << path << ": " << error;
-    return image;
-}
-
 // Mean absolute difference of two images over a rectangle, all three colour channels.
-double meanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+double meanDifference(const PngFile& a, const PngFile& b, int x0, int y0, int x1, int y1) {
     double sum = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            for (int c = 0; c < 3; ++c) sum += std::abs(a.at(x, y, c) - b.at(x, y, c));
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a.at(x, y)[c] - b.at(x, y)[c]);
     return sum / (double(x1 - x0) * (y1 - y0) * 3);
 }
 
 // The screen row (0 at the top) of world height y on the plane one unit before the camera.
-int screenRow(double y) { return int(std::lround((1 - y / std::tan(0.6544985)) * 0.5 * 768)); }
+int screenRow(double y) {
+    return int(std::lround((1 - y / std::tan(0.6544985)) * 0.5 * 768));
+}
 
 class SongSwitch : public ::testing::Test {
   protected:
@@ -76,7 +60,8 @@ TEST_F(SongSwitch, DisplayTimeStartsAgainAtTheKeyPress) {
     // Both runs show song 1's static line at 5.5 s; the one switched at 4 s reads 0:01, the one
     // switched at 3 s reads 0:02. The line's glyphs lie in display rows 35 to 60 (upside down,
     // near the top of the texture), and the seconds' last digit in the last glyph slot.
-    Image a = load(at4 + "/display-5.500.png"), b = load(at3 + "/display-5.500.png");
+    PngFile a = loadPngFile(at4 + "/display-5.500.png"),
+            b = loadPngFile(at3 + "/display-5.500.png");
     // Slot i spans x = i 0.06 - 0.745 .. + 0.05 at distance 1, half-width tan(37.5 degrees).
     auto column = [](double x) { return int(std::lround((x / std::tan(0.6544985) + 1) * 256)); };
     int lastDigitLeft = column(23 * 0.06 - 0.745), lastDigitRight = column(23 * 0.06 - 0.695);
@@ -86,7 +71,8 @@ TEST_F(SongSwitch, DisplayTimeStartsAgainAtTheKeyPress) {
 }
 
 TEST_F(SongSwitch, PlaylistBarMovesToTheNextRow) {
-    Image before = load(plain + "/frame-4.500.png"), after = load(at4 + "/frame-4.500.png");
+    PngFile before = loadPngFile(plain + "/frame-4.500.png"),
+            after = loadPngFile(at4 + "/frame-4.500.png");
     // The bar spans its row's baseline - 0.015 to + 0.045; rows are one eighteenth apart.
     auto rowDifference = [&](int r) {
         double baseline = -0.1 - r / 18.0;
@@ -94,7 +80,8 @@ TEST_F(SongSwitch, PlaylistBarMovesToTheNextRow) {
                               screenRow(baseline - 0.01));
     };
     double quiet = 0;
-    for (int r = 3; r < 10; ++r) quiet = std::max(quiet, rowDifference(r));
+    for (int r = 3; r < 10; ++r)
+        quiet = std::max(quiet, rowDifference(r));
     EXPECT_GT(rowDifference(0), 3 * quiet + 5);
     EXPECT_GT(rowDifference(1), 3 * quiet + 5);
 }
@@ -102,12 +89,13 @@ TEST_F(SongSwitch, PlaylistBarMovesToTheNextRow) {
 TEST_F(SongSwitch, NextButtonFlashesWarm) {
     // A sixteenth of a second after the switch the next button is tinted: red up, blue down.
     // Everything else on the model is drawn the same in both runs.
-    Image before = load(plain + "/frame-4.067.png"), after = load(at4 + "/frame-4.067.png");
+    PngFile before = loadPngFile(plain + "/frame-4.067.png"),
+            after = loadPngFile(at4 + "/frame-4.067.png");
     long warmRight = 0, warmLeft = 0;
     for (int y = 100; y < 700; ++y)
         for (int x = 520; x < 1024; ++x) {
-            int dr = after.at(x, y, 0) - before.at(x, y, 0);
-            int db = after.at(x, y, 2) - before.at(x, y, 2);
+            int dr = after.at(x, y)[0] - before.at(x, y)[0];
+            int db = after.at(x, y)[2] - before.at(x, y)[2];
             if (dr > 6 && db < -10) (x > 780 ? warmRight : warmLeft) += 1;
         }
     EXPECT_GT(warmRight, 400);

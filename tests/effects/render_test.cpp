@@ -14,26 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "effects/effects.h"
-#include "platform/gfx/image.h"
+#include "tests/support/png_file.h"
 
 namespace {
-
-struct Image {
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + size_t(x)) * 4]; }
-};
-
-Image load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    Image image;
-    std::string error;
-    EXPECT_TRUE(
-        pngDecodeRgba(bytes.data(), bytes.size(), image.rgba, image.width, image.height, error))
-        << path << ": " << error;
-    return image;
-}
 
 // One folder per process: ctest may run the tests of this file side by side.
 const std::string frameDir = std::string(EFFECTS_RENDER_DIR) + "/" + std::to_string(getpid());
@@ -51,7 +34,7 @@ class RenderedFrames : public ::testing::Test {
 };
 
 TEST_F(RenderedFrames, FirstFrameIsFullyBlack) {
-    const Image frame = load(frameDir + "/frame-0.000.png");
+    const PngFile frame = loadPngFile(frameDir + "/frame-0.000.png");
     ASSERT_EQ(frame.width, 1024u);
     ASSERT_EQ(frame.height, 768u);
     for (size_t i = 0; i < frame.rgba.size(); i += 4)
@@ -61,7 +44,7 @@ TEST_F(RenderedFrames, FirstFrameIsFullyBlack) {
 TEST_F(RenderedFrames, NoteStripsLightBothEdges) {
     // White at alpha 136 over anything leaves every channel at 136 or more; rows 3 and 764 lie
     // inside the strips and clear of the squares. The logo covers the top strip on the left.
-    const Image frame = load(frameDir + "/frame-2.500.png");
+    const PngFile frame = loadPngFile(frameDir + "/frame-2.500.png");
     for (int x = 8; x < 1024; x += 16) {
         for (int y : {3, 764}) {
             if (y == 3 && x < 470) continue;
@@ -75,8 +58,8 @@ TEST_F(RenderedFrames, NoteStripsLightBothEdges) {
 TEST_F(RenderedFrames, LogoImageAtTheUpperLeft) {
     // Where the logo image is opaque over a small neighbourhood, the frame shows a colour within
     // that neighbourhood's range at the place the logo quad of that time maps it to.
-    const Image logo = load(std::string(LOGO_PNG));
-    const Image frame = load(frameDir + "/frame-2.500.png");
+    const PngFile logo = loadPngFile(std::string(LOGO_PNG));
+    const PngFile frame = loadPngFile(frameDir + "/frame-2.500.png");
     ASSERT_EQ(logo.width, 468u);
     ASSERT_EQ(logo.height, 484u);
     GlyphVertex quad[4];
