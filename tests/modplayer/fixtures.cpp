@@ -1,8 +1,8 @@
 #include "tests/modplayer/fixtures.h"
 
 Bytes fixtureXm() {
-    XmSpec spec;
-    spec.channels = 4;
+    XmLayout layout;
+    layout.channels = 4;
     XmPattern p;
     p.rows = 16;
     auto cell = [&](int row, int channel, XmCell c) { setXmCell(p, 4, row, channel, c); };
@@ -24,10 +24,10 @@ Bytes fixtureXm() {
     cell(10, 3, {49, 6, 0, 0xE, 0xE1});  // pattern delay: the row lasts 12 ticks, one strike
     cell(11, 0, {49, 7, 0, 0, 0});       // instrument 7
     cell(13, 1, {37, 32, 0, 0, 0});      // C-3, instrument 32
-    spec.patterns.push_back(p);
+    layout.patterns.push_back(p);
     for (int i = 0; i < 33; ++i)
-        spec.instruments.push_back({squareWave(), uint8_t(i == 1 ? 40 : 64)});
-    return buildXm(spec);
+        layout.instruments.push_back({squareWave(), uint8_t(i == 1 ? 40 : 64)});
+    return buildXm(layout);
 }
 
 std::vector<ExpectedEvent> fixtureXmEvents() {
@@ -40,7 +40,7 @@ std::vector<ExpectedEvent> fixtureXmEvents() {
 }
 
 Bytes fixtureMod() {
-    ModSpec spec;
+    ModLayout layout;
     ModPattern p;
     setModCell(p, 0, 0, {856, 1, 0, 0});      // C-1
     setModCell(p, 0, 1, {428, 2, 0xC, 0x20}); // C-2 at volume 32
@@ -51,10 +51,10 @@ Bytes fixtureMod() {
     setModCell(p, 5, 1, {0, 3, 0, 0});        // sample 3 alone
     setModCell(p, 6, 1, {339, 0, 0, 0});      // E-2 on sample 3
     setModCell(p, 7, 3, {0, 0, 0xD, 0x00});   // pattern break: the order list wraps
-    spec.patterns.push_back(p);
+    layout.patterns.push_back(p);
     for (int i = 0; i < 31; ++i)
-        spec.samples.push_back({squareWave(), 64, true});
-    return buildMod(spec);
+        layout.samples.push_back({squareWave(), 64, true});
+    return buildMod(layout);
 }
 
 std::vector<ExpectedEvent> fixtureModEvents() {

@@ -152,26 +152,26 @@ TEST_F(Offline, LoadTakesTheBytesFromTheOffsetAndNothingElse) {
 TEST_F(Offline, HostileContentPlaysSafely) {
     std::vector<BrokenCase> cases;
     auto xmWith = [](auto edit) {
-        XmSpec spec;
-        spec.channels = 2;
+        XmLayout layout;
+        layout.channels = 2;
         XmPattern p;
         p.rows = 8;
-        edit(spec, p);
-        spec.patterns.push_back(p);
+        edit(layout, p);
+        layout.patterns.push_back(p);
         for (int i = 0; i < 3; ++i)
-            spec.instruments.push_back({squareWave()});
-        return buildXm(spec);
+            layout.instruments.push_back({squareWave()});
+        return buildXm(layout);
     };
     auto xmCells = [&](std::vector<std::tuple<int, int, XmCell>> cells) {
-        return xmWith([&](XmSpec&, XmPattern& p) {
+        return xmWith([&](XmLayout&, XmPattern& p) {
             for (auto& [row, channel, cell] : cells)
                 setXmCell(p, 2, row, channel, cell);
         });
     };
-    cases.push_back({"orders beyond the patterns", xmWith([](XmSpec& s, XmPattern&) {
+    cases.push_back({"orders beyond the patterns", xmWith([](XmLayout& s, XmPattern&) {
                          s.orders = {0, 200, 7, 0};
                      })});
-    cases.push_back({"restart beyond the orders", xmWith([](XmSpec& s, XmPattern&) {
+    cases.push_back({"restart beyond the orders", xmWith([](XmLayout& s, XmPattern&) {
                          s.orders = {0, 0};
                          s.restart = 200;
                      })});
@@ -202,18 +202,18 @@ TEST_F(Offline, HostileContentPlaysSafely) {
              patched(patched(xm, sampleHeader + 4, 1000, 4), sampleHeader + 8, 0xFFFFFF, 4)});
     }
     {
-        ModSpec spec;
+        ModLayout layout;
         ModPattern p;
         setModCell(p, 0, 0, {1, 1, 0, 0});
         setModCell(p, 1, 1, {0xFFF, 31, 0, 0});
         setModCell(p, 2, 2, {856, 2, 0xE, 0x6F});
         setModCell(p, 3, 3, {856, 3, 0xB, 0x7F});
         setModCell(p, 4, 0, {428, 1, 0xF, 0x00});
-        spec.patterns.push_back(p);
-        spec.samples.push_back({squareWave()});
-        spec.samples.push_back({});
-        spec.samples.push_back({squareWave(), 64, false});
-        cases.push_back({"mod periods and effects out of range", buildMod(spec)});
+        layout.patterns.push_back(p);
+        layout.samples.push_back({squareWave()});
+        layout.samples.push_back({});
+        layout.samples.push_back({squareWave(), 64, false});
+        cases.push_back({"mod periods and effects out of range", buildMod(layout)});
     }
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);

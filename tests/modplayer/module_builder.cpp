@@ -46,7 +46,7 @@ void packXmCell(Bytes& out, const XmCell& c) {
 
 } // namespace
 
-Bytes buildXm(const XmSpec& spec) {
+Bytes buildXm(const XmLayout& layout) {
     Bytes out;
     putText(out, "Extended Module: ", 17);
     putText(out, "test", 20);
@@ -54,20 +54,20 @@ Bytes buildXm(const XmSpec& spec) {
     putText(out, "vantrel tests", 20);
     put16le(out, 0x0104);
     put32le(out, 276);
-    put16le(out, int(spec.orders.size()));
-    put16le(out, spec.restart);
-    put16le(out, spec.channels);
-    put16le(out, int(spec.patterns.size()));
-    put16le(out, int(spec.instruments.size()));
+    put16le(out, int(layout.orders.size()));
+    put16le(out, layout.restart);
+    put16le(out, layout.channels);
+    put16le(out, int(layout.patterns.size()));
+    put16le(out, int(layout.instruments.size()));
     put16le(out, 1); // linear frequency table
-    put16le(out, spec.speed);
-    put16le(out, spec.bpm);
+    put16le(out, layout.speed);
+    put16le(out, layout.bpm);
     for (size_t i = 0; i < 256; ++i)
-        put8(out, i < spec.orders.size() ? spec.orders[i] : 0);
+        put8(out, i < layout.orders.size() ? layout.orders[i] : 0);
 
-    for (const XmPattern& pattern : spec.patterns) {
+    for (const XmPattern& pattern : layout.patterns) {
         Bytes packed;
-        for (int i = 0; i < pattern.rows * spec.channels; ++i)
+        for (int i = 0; i < pattern.rows * layout.channels; ++i)
             packXmCell(packed, size_t(i) < pattern.cells.size() ? pattern.cells[i] : XmCell{});
         put32le(out, 9);
         put8(out, 0);
@@ -76,7 +76,7 @@ Bytes buildXm(const XmSpec& spec) {
         out.insert(out.end(), packed.begin(), packed.end());
     }
 
-    for (const XmSampleSpec& s : spec.instruments) {
+    for (const XmSampleLayout& s : layout.instruments) {
         bool hasSample = !s.data.empty();
         put32le(out, hasSample ? 263 : 29);
         putText(out, "instrument", 22);
@@ -108,11 +108,11 @@ Bytes buildXm(const XmSpec& spec) {
     return out;
 }
 
-Bytes buildMod(const ModSpec& spec) {
+Bytes buildMod(const ModLayout& layout) {
     Bytes out;
     putText(out, "test", 20);
     for (size_t i = 0; i < 31; ++i) {
-        ModSampleSpec s = i < spec.samples.size() ? spec.samples[i] : ModSampleSpec{};
+        ModSampleLayout s = i < layout.samples.size() ? layout.samples[i] : ModSampleLayout{};
         putText(out, s.data.empty() ? "" : "sample", 22);
         int words = int(s.data.size() / 2);
         put16be(out, words);
@@ -121,12 +121,12 @@ Bytes buildMod(const ModSpec& spec) {
         put16be(out, 0);
         put16be(out, s.loop && words ? words : 1);
     }
-    put8(out, int(spec.orders.size()));
+    put8(out, int(layout.orders.size()));
     put8(out, 127);
     for (size_t i = 0; i < 128; ++i)
-        put8(out, i < spec.orders.size() ? spec.orders[i] : 0);
+        put8(out, i < layout.orders.size() ? layout.orders[i] : 0);
     putText(out, "M.K.", 4);
-    for (const ModPattern& pattern : spec.patterns) {
+    for (const ModPattern& pattern : layout.patterns) {
         for (size_t i = 0; i < 64 * 4; ++i) {
             ModCell c = i < pattern.cells.size() ? pattern.cells[i] : ModCell{};
             put8(out, (c.sample & 0xF0) | (c.period >> 8));
@@ -135,7 +135,7 @@ Bytes buildMod(const ModSpec& spec) {
             put8(out, c.param);
         }
     }
-    for (const ModSampleSpec& s : spec.samples)
+    for (const ModSampleLayout& s : layout.samples)
         for (size_t i = 0; i < s.data.size() / 2 * 2; ++i)
             put8(out, uint8_t(s.data[i]));
     return out;

@@ -23,24 +23,24 @@ struct XmPattern {
     std::vector<XmCell> cells; // rows x channels, row major; missing cells are empty
 };
 
-struct XmSampleSpec {
+struct XmSampleLayout {
     std::vector<int8_t> data; // sample points; empty gives an instrument without a sample
     uint8_t volume = 64;
     bool loop = true; // forward loop over the whole sample
     int8_t relativeNote = 0;
 };
 
-struct XmSpec {
+struct XmLayout {
     int channels = 4;
     int speed = 6;
     int bpm = 125;
     int restart = 0;
     std::vector<uint8_t> orders{0};
     std::vector<XmPattern> patterns;
-    std::vector<XmSampleSpec> instruments;
+    std::vector<XmSampleLayout> instruments;
 };
 
-Bytes buildXm(const XmSpec& spec);
+Bytes buildXm(const XmLayout& layout);
 
 struct ModCell {
     uint16_t period = 0; // 0 none; ProTracker's C-1 is 856
@@ -53,19 +53,19 @@ struct ModPattern {
     std::vector<ModCell> cells; // 64 rows x 4 channels, row major; missing cells are empty
 };
 
-struct ModSampleSpec {
+struct ModSampleLayout {
     std::vector<int8_t> data; // an even number of points (the format counts words)
     uint8_t volume = 64;
     bool loop = true;
 };
 
-struct ModSpec {
+struct ModLayout {
     std::vector<uint8_t> orders{0};
     std::vector<ModPattern> patterns;
-    std::vector<ModSampleSpec> samples; // up to 31
+    std::vector<ModSampleLayout> samples; // up to 31
 };
 
-Bytes buildMod(const ModSpec& spec);
+Bytes buildMod(const ModLayout& layout);
 
 // A short looped square wave, loud enough to hear and to show in mixed output.
 std::vector<int8_t> squareWave(int length = 32);

@@ -91,10 +91,11 @@ Colour titleAt(double x, double y) {
         double e = 1 - gy / 8 - 0.28 * ny;
         Rgb c = chrome(clamp01(e));
         double hx = -0.3, hy = 0.5, hz = 0.81;
-        double spec = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 40);
+        double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 40);
         double shade = 0.75 + 0.25 * nz;
-        return solid(float(clamp01(c.r * shade + spec)), float(clamp01(c.g * shade + spec)),
-                     float(clamp01(c.b * shade + spec)));
+        return solid(float(clamp01(c.r * shade + highlight)),
+                     float(clamp01(c.g * shade + highlight)),
+                     float(clamp01(c.b * shade + highlight)));
     }
     if (d < outline) return solid(0.03f, 0.02f, 0.10f);
     // Glow, magenta on the left turning to cyan on the right.

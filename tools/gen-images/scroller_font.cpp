@@ -51,9 +51,9 @@ Colour shadeGlyph(const Glyph& glyph, double gx, double gy) {
     double diffuse = std::fmax(0.0, (nx * lx + ny * ly + nz * lz) / ll);
     double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1,
            hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    double spec = std::pow(std::fmax(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
+    double highlight = std::pow(std::fmax(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24);
     Rgb base = gradient(gy);
-    float light = float(0.38 + 0.75 * diffuse), shine = float(0.85 * spec);
+    float light = float(0.38 + 0.75 * diffuse), shine = float(0.85 * highlight);
     return solid(std::fmin(1.0f, base.r * light + shine), std::fmin(1.0f, base.g * light + shine),
                  std::fmin(1.0f, base.b * light + shine));
 }
