@@ -12,27 +12,31 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
+// Curves are cut into steps of at most 18 degrees: neighbouring faces then stay well inside the
+// 30-degree smoothing and shade as one curve, and the silhouettes stay round to about a pixel.
+// Finer steps would only add triangles, and every triangle costs the rasterizer time.
+
 const P3 axisX{1, 0, 0}, axisY{0, 1, 0}, axisZ{0, 0, 1};
 
 // The case: a rounded rectangle in x and y, a 45-degree bevel round the front, straight sides,
 // a rounded back edge.
 constexpr double caseHalfWidth = 1.165, caseHalfHeight = 1.895, caseCorner = 0.33;
 constexpr double frontZ = 0.29, bevel = 0.07, backZ = -0.29;
-const Outline caseOutline{caseHalfWidth - caseCorner, caseHalfHeight - caseCorner, 16};
+const Outline caseOutline{caseHalfWidth - caseCorner, caseHalfHeight - caseCorner, 8};
 
 // Screen, centred in the upper part.
 constexpr double screenY = 1.0435, screenHalfWidth = 0.773, screenHalfHeight = 0.6385;
 constexpr double screenCorner = 0.05, screenTop = 0.283, screenBottom = 0.221;
-const Outline screenOutline{screenHalfWidth - screenCorner, screenHalfHeight - screenCorner, 8};
+const Outline screenOutline{screenHalfWidth - screenCorner, screenHalfHeight - screenCorner, 5};
 
 // Button row: four round buttons in a recessed slot between screen and wheel.
 constexpr double buttonY = 0.09, buttonRadius = 0.2075, buttonTop = 0.284, buttonBottom = 0.222;
 constexpr double slotHalfWidth = 0.99, slotRadius = 0.235;
-const Outline slotOutline{slotHalfWidth - slotRadius, 0, 16};
+const Outline slotOutline{slotHalfWidth - slotRadius, 0, 8};
 
 // Click wheel: a puck with a dished ring and a domed centre button.
 constexpr double wheelY = -0.94, wheelRadius = 0.724, wheelTop = 0.284;
-const Outline circle{0, 0, 12};
+const Outline circle{0, 0, 8};
 
 constexpr double pocketGap = 0.015; // between a part and the wall of its pocket
 
@@ -60,7 +64,7 @@ MeshObject wheel() {
     std::vector<ProfilePoint> p;
     // Domed centre button.
     p.push_back({0, wheelTop});
-    for (double r : {0.05, 0.1, 0.15, 0.2})
+    for (double r : {0.1, 0.2})
         p.push_back({r, wheelTop - 0.15 * r * r});
     appendArc(p, {0.2, 0.258}, 0.02, pi / 2, 0, 5);
     p.push_back({0.22, 0.24});
@@ -70,8 +74,8 @@ MeshObject wheel() {
     appendArc(p, {0.265, 0.262}, 0.02, pi, pi / 2, 5);
     // The ring, slightly dished, then its rounded outer edge and the side.
     const double ringIn = 0.265, ringOut = wheelRadius - 0.02;
-    for (int i = 1; i <= 8; ++i) {
-        double t = i / 8.0;
+    for (int i = 1; i <= 4; ++i) {
+        double t = i / 4.0;
         p.push_back({ringIn + (ringOut - ringIn) * t, 0.282 - 0.004 * std::sin(pi * t)});
     }
     appendArc(p, {ringOut, 0.262}, 0.02, pi / 2, 0, 5);
@@ -86,10 +90,10 @@ MeshObject button(const char* name, double x) {
     m.group = smoothGroup;
     const double edge = 0.037, flatTop = buttonRadius - edge;
     std::vector<ProfilePoint> p{{0, buttonTop}, {0.1, buttonTop}, {flatTop, buttonTop}};
-    appendArc(p, {flatTop, buttonTop - edge}, edge, pi / 2, 0, 6);
+    appendArc(p, {flatTop, buttonTop - edge}, edge, pi / 2, 0, 5);
     p.push_back({buttonRadius, buttonBottom});
     p.push_back({0, buttonBottom});
-    sweep(m, frontFrame(x, buttonY), Outline{0, 0, 10}, p, false, false);
+    sweep(m, frontFrame(x, buttonY), Outline{0, 0, 6}, p, false, false);
     mapFront(m);
     return m;
 }
@@ -119,7 +123,7 @@ MeshObject body() {
                                 {caseCorner, frontZ - bevel},
                                 {caseCorner, -0.11},
                                 {caseCorner, -0.13}};
-    appendArc(p, {caseCorner - 0.16, -0.13}, 0.16, 0, -pi / 2, 8);
+    appendArc(p, {caseCorner - 0.16, -0.13}, 0.16, 0, -pi / 2, 5);
     p.push_back({caseCorner - 0.18, backZ});
     Ring outer = sweep(m, frontFrame(0, 0), caseOutline, p, false, true).front();
 
