@@ -53,7 +53,14 @@ struct ProgramStage {
     std::vector<ProgramConstant> constants;
 };
 struct GfxVertexProgram : ProgramStage {};
-struct GfxPixelProgram : ProgramStage {};
+// A pixel program's `uniform bool` switches are compiled in as constants, one shader per
+// combination of their values: the software rasterizer runs both sides of a branch on a uniform,
+// so a switched-off texture fetch would otherwise still be paid for at every pixel.
+struct GfxPixelProgram : ProgramStage {
+    std::string source;                // the body as given, for the variants
+    std::vector<std::string> switches; // names of the `uniform bool` declarations, in order
+    std::vector<GLuint> variants;      // by the switches' values (bit i = switches[i]); 0 = not yet
+};
 
 // Where a constant lands in one linked program, and which value it holds there.
 struct UniformSlot {
@@ -95,7 +102,8 @@ struct FixedProgram {
 struct LinkedProgram {
     GfxVertexProgram* vertex = nullptr;
     GfxPixelProgram* pixel = nullptr;
-    GLuint program = 0; // 0 when linking failed
+    uint32_t switches = 0; // the pixel program's variant
+    GLuint program = 0;    // 0 when linking failed
     GLint target = -1;
     const GfxSurface* uploadedTarget = nullptr;
     std::vector<UniformSlot> vertexSlots, pixelSlots;

@@ -1,7 +1,9 @@
 // GLSL programs: the fixed-function family that emulates Direct3D's pipeline, and the passes'
 // own programs with their constant tables.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 
 #include "platform/gfx/conventions.h"
 #include "platform/gfx/device.h"
@@ -194,25 +196,80 @@ GfxVertexProgram* gfxCreateVertexProgram(const char* source, std::string& error)
     return gfxDevice.vertexPrograms.back().get();
 }
 
+// Plain `uniform bool NAME;` declarations only: arrays and lists of names stay uniforms.
+static const std::regex switchDeclaration(R"(\buniform\s+bool\s+([A-Za-z_]\w*)\s*;)");
+static constexpr size_t maximumSwitches = 4; // at most 16 variants of one program
+
+static std::string pixelText(const std::string& body) {
+    return "#version 330 core\n#line 1\n" + body;
+}
+
 GfxPixelProgram* gfxCreatePixelProgram(const char* source, std::string& error) {
-    GLuint shader = compileShader(GL_FRAGMENT_SHADER,
-                                  std::string("#version 330 core\n#line 1\n") + source, error);
+    GLuint shader = compileShader(GL_FRAGMENT_SHADER, pixelText(source), error);
     if (!shader) return nullptr;
     auto program = std::make_unique<GfxPixelProgram>();
     program->shader = shader;
+    program->source = source;
+    for (std::sregex_iterator m(program->source.begin(), program->source.end(), switchDeclaration),
+         end;
+         m != end; ++m)
+        program->switches.push_back((*m)[1].str());
+    if (program->switches.size() > maximumSwitches) program->switches.clear();
+    program->variants.assign(size_t(1) << program->switches.size(), 0);
     gfxDevice.pixelPrograms.push_back(std::move(program));
     return gfxDevice.pixelPrograms.back().get();
 }
 
-LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
-                                std::string* error) {
+// The switches' values as the constant table holds them now (a float other than 0 is true, as
+// for the uniform), false until set.
+static uint32_t switchValues(const GfxPixelProgram& p) {
+    uint32_t values = 0;
+    for (size_t i = 0; i < p.switches.size(); ++i)
+        for (const ProgramConstant& c : p.constants)
+            if (c.name == p.switches[i] && c.type != ConstantType::Matrix && c.value[0] != 0.0f)
+                values |= 1u << i;
+    return values;
+}
+
+// The pixel shader with the switches compiled in as these constants. Declarations become
+// constants on the same line, so the driver's line numbers stay those of the source. Should a
+// variant not compile, the program with its uniforms serves.
+static GLuint pixelVariant(GfxPixelProgram& p, uint32_t values) {
+    if (p.switches.empty()) return p.shader;
+    GLuint& shader = p.variants[values];
+    if (shader) return shader;
+    std::string text;
+    auto last = p.source.cbegin();
+    for (std::sregex_iterator m(p.source.begin(), p.source.end(), switchDeclaration), end; m != end;
+         ++m) {
+        text.append(last, (*m)[0].first);
+        std::string name = (*m)[1].str();
+        size_t i =
+            size_t(std::find(p.switches.begin(), p.switches.end(), name) - p.switches.begin());
+        text += "const bool " + name + ((values >> i) & 1 ? " = true;" : " = false;");
+        last = (*m)[0].second;
+    }
+    text.append(last, p.source.cend());
+    std::string error;
+    shader = compileShader(GL_FRAGMENT_SHADER, pixelText(text), error);
+    if (!shader) {
+        std::fprintf(stderr, "graphics: %s\n", error.c_str());
+        shader = p.shader;
+    }
+    return shader;
+}
+
+static LinkedProgram* linkedVariant(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
+                                    uint32_t switches, std::string* error) {
     for (LinkedProgram& l : gfxDevice.linked)
-        if (l.vertex == vertex && l.pixel == pixel) return l.program ? &l : nullptr;
+        if (l.vertex == vertex && l.pixel == pixel && l.switches == switches)
+            return l.program ? &l : nullptr;
     LinkedProgram l;
     l.vertex = vertex;
     l.pixel = pixel;
+    l.switches = switches;
     std::string message;
-    l.program = linkProgram(vertex->shader, pixel->shader, message);
+    l.program = linkProgram(vertex->shader, pixelVariant(*pixel, switches), message);
     if (l.program) {
         l.target = glGetUniformLocation(l.program, "vantrelTarget");
     } else if (error) {
@@ -225,8 +282,16 @@ LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel
     return stored.program ? &stored : nullptr;
 }
 
+LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
+                                std::string* error) {
+    return linkedVariant(vertex, pixel, switchValues(*pixel), error);
+}
+
+// Every variant is linked now, so that no draw waits for one.
 bool gfxLinkPrograms(GfxVertexProgram* vertex, GfxPixelProgram* pixel, std::string& error) {
-    return gfxLinkedProgram(vertex, pixel, &error) != nullptr;
+    for (uint32_t values = 0; values < pixel->variants.size(); ++values)
+        if (!linkedVariant(vertex, pixel, values, &error)) return false;
+    return true;
 }
 
 static void setConstant(ProgramStage* stage, const char* name, ConstantType type,

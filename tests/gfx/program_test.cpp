@@ -63,6 +63,58 @@ TEST_F(GfxTest, ProgramConstantsKeepDirect3DMeaning) {
     EXPECT_EQ(second.at(0, 15), 0xFF00FF00u);
 }
 
+// A `uniform bool` switch holds per draw whichever way it is set (as a boolean or by a float),
+// both sides of its branch included; a switch never set is false.
+TEST_F(GfxTest, ProgramSwitchesHoldPerDraw) {
+    const char* pixel = R"(
+uniform bool textured;
+uniform bool greenToo;
+uniform sampler2D tex;
+out vec4 colour;
+void main() {
+    colour = vec4(0.0, 0.0, 1.0, 1.0);
+    if (textured) colour = texture(tex, vec2(0.5));
+    if (greenToo) colour.g = 1.0;
+}
+)";
+    Pair p = compile(movingVertex, pixel);
+    ASSERT_TRUE(p.vertex && p.pixel);
+    std::string error;
+    ASSERT_TRUE(gfxLinkPrograms(p.vertex, p.pixel, error)) << error;
+    gfxSetVertexMatrix(p.vertex, "m", matIdentity());
+    GfxTexture* red = gfxCreateTexture(1, 1, false);
+    gfxLockTexture(red).texels[0] = 0xFFFF0000;
+    gfxUnlockTexture(red);
+    GfxTexture* t = target(16);
+    use(p);
+    gfxSetTexture(red);
+    const struct {
+        bool textured;
+        bool byFloat;
+        uint32_t expected;
+    } draws[] = {{true, false, 0xFFFF0000},
+                 {false, false, 0xFF0000FF},
+                 {true, true, 0xFFFF0000},
+                 {false, true, 0xFF0000FF}};
+    for (int i = 0; i < 4; ++i) {
+        if (draws[i].byFloat)
+            gfxSetPixelFloat(p.pixel, "textured", draws[i].textured ? 1.0f : 0.0f);
+        else
+            gfxSetPixelBool(p.pixel, "textured", draws[i].textured);
+        float x0 = -1.0f + 0.5f * float(i);
+        drawQuad(x0, -1, x0 + 0.5f, 0, 0.5f, 0xFFFFFFFF);
+    }
+    gfxSetPixelBool(p.pixel, "greenToo", true);
+    drawQuad(-1, 0, 1, 1, 0.5f, 0xFFFFFFFF); // still untextured, now with green
+    gfxSetTexture(nullptr);
+    gfxSetVertexProgram(nullptr);
+    gfxSetPixelProgram(nullptr);
+    Picture pic = read(t);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pic.at(4 * i + 2, 12), draws[i].expected) << "draw " << i;
+    EXPECT_EQ(pic.at(8, 4), 0xFF00FFFFu);
+}
+
 // Through a program too: clip z runs 0..w (below 0 is clipped), the depth test holds, a matrix
 // into a mat3 takes its upper-left part, and stage 0 is the sampler `tex`.
 TEST_F(GfxTest, ProgramsShareTheDepthAndTextureConventions) {
