@@ -19,9 +19,15 @@ namespace {
 
 double blackFrameAt;
 
-uint32_t startTimer() { return 0; }
-bool noKey(int) { return false; }
-void markBlackFrame() { blackFrameAt = benchNowMs(); }
+uint32_t startTimer() {
+    return 0;
+}
+bool noKey(int) {
+    return false;
+}
+void markBlackFrame() {
+    blackFrameAt = benchNowMs();
+}
 
 struct FloorVertex {
     float x, y, z;
@@ -30,8 +36,10 @@ struct FloorVertex {
 
 // The least a frame can cost: both targets cleared, one full-screen quad, the resolve.
 void floorFrame() {
-    const FloorVertex quad[4] = {
-        {-1, -1, 0, 0xFF203040}, {-1, 1, 0, 0xFF203040}, {1, 1, 0, 0xFF203040}, {1, -1, 0, 0xFF203040}};
+    const FloorVertex quad[4] = {{-1, -1, 0, 0xFF203040},
+                                 {-1, 1, 0, 0xFF203040},
+                                 {1, 1, 0, 0xFF203040},
+                                 {1, -1, 0, 0xFF203040}};
     gfxSetRenderTarget(state.gfx.displaySurface);
     gfxClear(0, 1.0f, 0);
     gfxSetRenderTarget(state.gfx.backBuffer);
@@ -49,7 +57,9 @@ void floorFrame() {
 
 } // namespace
 
-void benchReport(const char* name, double value) { std::printf("%s: %.4f\n", name, value); }
+void benchReport(const char* name, double value) {
+    std::printf("%s: %.4f\n", name, value);
+}
 
 double benchNowMs() {
     using namespace std::chrono;
@@ -69,8 +79,11 @@ int main(int argc, char** argv) {
     if (frames < 1) frames = 1;
 
     double start = benchNowMs();
-    StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
-                     .readTimer = startTimer, .afterBlackFrame = markBlackFrame};
+    StartupMode mode{.headless = true,
+                     .blackPause = false,
+                     .offlineAudio = true,
+                     .readTimer = startTimer,
+                     .afterBlackFrame = markBlackFrame};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
     benchReport("startup_ms", blackFrameAt - start);
@@ -88,21 +101,28 @@ int main(int argc, char** argv) {
     runFrames(30);
     double passTimes[framePassCount] = {};
     framePassTimes = passTimes;
+    GfxStats before = gfxStats();
     double t0 = benchNowMs();
     runFrames(frames);
     double frameMs = (benchNowMs() - t0) / frames;
+    GfxStats after = gfxStats();
     framePassTimes = nullptr;
 
-    for (int i = 0; i < 30; ++i) floorFrame();
+    for (int i = 0; i < 30; ++i)
+        floorFrame();
     gfxFinish();
     double t1 = benchNowMs();
-    for (int i = 0; i < frames; ++i) floorFrame();
+    for (int i = 0; i < frames; ++i)
+        floorFrame();
     gfxFinish();
     double floorMs = (benchNowMs() - t1) / frames;
 
     benchReport("frame_ms", frameMs);
     benchReport("floor_ms", floorMs);
     benchReport("frame_to_floor", frameMs / floorMs);
+    // Draws the passes make, and those that reach OpenGL after merging.
+    benchReport("draws_per_frame", double(after.draws - before.draws) / frames);
+    benchReport("gl_draws_per_frame", double(after.glDraws - before.glDraws) / frames);
     for (int i = 0; i < framePassCount; ++i) {
         std::string name = std::string("pass_") + framePassNames[i] + "_ms";
         benchReport(name.c_str(), passTimes[i] / frames);
