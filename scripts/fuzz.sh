@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=$(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz-[a-z0-9-]*\):.*/\1/p')
+targets=$(ninja -C build-fuzz -t targets all | sed -n "s/^\(fuzz-[a-z0-9-]*\): .*/\1/p" | sort -u)
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
 cmake --build build-fuzz -j "$(nproc)" --target $targets
 for t in $targets; do
