@@ -11,5 +11,12 @@ cmake --build build-fuzz -j "$(nproc)" --target $targets
 for t in $targets; do
   echo "fuzzing $t for ${seconds}s"
   mkdir -p build-fuzz/corpus-$t
-  ./build-fuzz/$t -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 build-fuzz/corpus-$t
+  log=build-fuzz/$t.log
+  if ! ./build-fuzz/$t -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      build-fuzz/corpus-$t >"$log" 2>&1; then
+    tail -60 "$log"
+    echo "FAIL: $t found a fault (log in $log)"
+    exit 1
+  fi
+  tail -1 "$log"
 done
