@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
 #include "model/model.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"

@@ -2,7 +2,7 @@
 // dark colours.
 #include <cmath>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/colour.h"
 #include "effects/effects.h"

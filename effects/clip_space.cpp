@@ -1,6 +1,6 @@
 #include "effects/clip_space.h"
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 
 void beginClipSpace() {

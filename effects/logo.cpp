@@ -2,7 +2,7 @@
 // edges of the screen and is cut there.
 #include <cmath>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"

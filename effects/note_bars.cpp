@@ -3,7 +3,7 @@
 // toward the complement of the frame's base colour.
 #include <cmath>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/colour.h"
 #include "effects/effects.h"

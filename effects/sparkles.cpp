@@ -3,7 +3,7 @@
 // points behind it.
 #include <cmath>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"

@@ -2,7 +2,7 @@
 // whose pixel program lights it and paints lines and stripes from the normal alone.
 #include "metaballs/metaballs.h"
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "platform/gfx/math.h"
 
 struct ModelUv {

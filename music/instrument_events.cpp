@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "scene/state.h"
 #include "music/music.h"
 
 namespace {

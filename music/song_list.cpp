@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/effects.h"
 
 static uint32_t cycleChannel(float argument) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 
 int formatDisplayLine(const char* title, float elapsed, char (&line)[displayLineCapacity]) {

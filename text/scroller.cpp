@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 
 void drawScroller() {

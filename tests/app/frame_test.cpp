@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/app.h"
-#include "app/state.h"
+#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
 #include "tests/app/fakes.h"

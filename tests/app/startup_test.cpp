@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/state.h"
+#include "scene/state.h"
 #include "tests/app/fakes.h"
 
 namespace {

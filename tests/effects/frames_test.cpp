@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
 #include "platform/png/png.h"

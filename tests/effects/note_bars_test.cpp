@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/effects.h"
 #include "tests/effects/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "effects/effects.h"
 #include "tests/effects/recording_device.h"
 #include "tests/effects/test_support.h"

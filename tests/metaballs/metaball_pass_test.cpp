@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 #include "metaballs/metaballs.h"
 #include "platform/gfx/gfx.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 #include "music/music.h"
 #include "tests/music/recording_modplayer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "assets/assets.h"
 #include "tests/text/recording_gfx.h"
 #include "text/scroller.h"

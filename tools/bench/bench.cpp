@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/state.h"
+#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 

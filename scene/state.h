@@ -1,4 +1,8 @@
-// The one global state record, nested by subsystem, zero at process start.
+// The scene's one global state record, nested by subsystem, zero at process start.
+//
+// It sits below the subsystems (music, text, metaballs, model, effects) and above the platform
+// layers: every subsystem reads it, a few write it, and it knows nothing of the shell that runs
+// the frame. Each group says who writes it and who reads it.
 //
 // Fields shared between the main thread and the audio mixing thread (the note and accent times,
 // sceneTime, currentSong) are Relaxed<> atomics: plain-looking loads and stores with relaxed
@@ -39,6 +43,7 @@ struct ModelMeshEntry {
 };
 
 struct DemoState {
+    // Written by start-up, read by every pass; main thread only.
     struct Graphics {
         SDL_Window* window; // null when headless
         GfxSurface* backBuffer;
@@ -58,15 +63,21 @@ struct DemoState {
         Mat4 squareProjection; // the same with aspect 1
     } gfx;
 
+    // Written by the frame loop (start-up sets startSeconds); read by the passes, and sceneTime
+    // also by the instrument callback on the mixing thread.
     struct Clock {
         float startSeconds;      // seconds at start-up, taken just after song 0 started
         Relaxed<float> sceneTime; // seconds since startSeconds; constant during a frame
         float frameDelta;        // seconds, sceneTime minus the previous frame's
     } clock;
 
+    // Written by the frame loop and the model pass, read by the passes after them; main thread.
     Mat4 viewMatrix;
     Mat4 worldMatrix;
 
+    // currentSong, songStartTime, switchDirection, syncHandles: written by the song switch on the
+    // main thread. The hit times: written by the instrument callback on the mixing thread, read by
+    // the passes on the main thread; currentSong is read by that callback too.
     struct Music {
         Relaxed<int32_t> currentSong; // row 0..9 of the song table
         float songStartTime;          // seconds, sceneTime of the last switch; 0 before it
@@ -77,6 +88,7 @@ struct DemoState {
         Relaxed<float> accentTimeB;      // seconds, latest hit of the song's accent-B instrument
     } music;
 
+    // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.
     struct Input {
         uint8_t keyPressed[256]; // 1 during exactly one frame after a key went down
         uint8_t keyHeld[256];    // 1 while a key stays down after that frame
@@ -84,6 +96,7 @@ struct DemoState {
         bool exiting;            // set by Escape
     } input;
 
+    // Written by start-up (the model's meshes), read by the model pass; main thread.
     std::vector<ModelMeshEntry> modelMeshes; // one per model object, in file order
 };
 
