@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct StartupMode {
-    bool headless;     // a device without a window (tools and tests)
-    bool blackPause;   // show the black frame for 1.5 s, as the program does
-    bool offlineAudio; // mix only when asked (modRenderOffline) instead of on a device
-    uint32_t (*readTimer)(); // milliseconds since start; the scene clock starts at its reading
+    bool headless;             // a device without a window (tools and tests)
+    bool blackPause;           // show the black frame for 1.5 s, as the program does
+    bool offlineAudio;         // mix only when asked (modRenderOffline) instead of on a device
+    uint32_t (*readTimer)();   // milliseconds since start; the scene clock starts at its reading
     void (*afterBlackFrame)(); // may be null; runs right after the black frame is presented
 };
 
@@ -33,8 +33,19 @@ uint32_t glowTexel(int x, int y);
 
 // The passes of a frame, in order, for the benchmark's per-pass times.
 enum FramePass {
-    passRayFan, passMetaballs, passScroller, passDisplayLine, passGradient, passStars, passModel,
-    passSparkles, passSongList, passNoteBars, passLogo, passFade, framePassCount
+    passRayFan,
+    passMetaballs,
+    passScroller,
+    passDisplayLine,
+    passGradient,
+    passStars,
+    passModel,
+    passSparkles,
+    passSongList,
+    passNoteBars,
+    passLogo,
+    passFade,
+    framePassCount
 };
 extern const char* const framePassNames[framePassCount];
 // When set, each pass adds its CPU time (milliseconds, the driver's queued work excluded) here.

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "scene/state.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
 #include "model/model.h"
@@ -11,11 +10,12 @@
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
+#include "scene/state.h"
 #include "text/text.h"
 
 const char* const framePassNames[framePassCount] = {
-    "ray_fan", "metaballs", "scroller", "display_line", "gradient", "stars",
-    "model",   "sparkles",  "song_list", "note_bars",   "logo",     "fade"};
+    "ray_fan", "metaballs", "scroller",  "display_line", "gradient", "stars",
+    "model",   "sparkles",  "song_list", "note_bars",    "logo",     "fade"};
 double* framePassTimes;
 bool framePassFinish;
 

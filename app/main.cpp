@@ -1,10 +1,32 @@
-// vantrel: the intro. Takes no arguments, reads no file and writes nothing.
+// vantrel: the intro. With no arguments it reads no file and writes nothing.
+#include <cstdio>
+#include <string>
+
 #include "app/app.h"
+#include "app/options.h"
 #include "platform/window/window.h"
 
-int main() {
-    StartupMode mode{.headless = false, .blackPause = true, .offlineAudio = false,
-                     .readTimer = windowTimeMs};
+int main(int argc, char** argv) {
+    ProgramOptions options;
+    CommandLine line = programCommandLine(options);
+    std::string error;
+    switch (parseCommandLine(line, argc, argv, error)) {
+    case CommandOutcome::help:
+        printCommandHelp(line, stdout);
+        return 0;
+    case CommandOutcome::error:
+        printCommandError(line, error);
+        return 2;
+    case CommandOutcome::run:
+        break;
+    }
+    if (options.version) {
+        std::printf("vantrel %s\n", VANTREL_VERSION);
+        return 0;
+    }
+
+    StartupMode mode{
+        .headless = false, .blackPause = true, .offlineAudio = false, .readTimer = windowTimeMs};
     int code = startUp(mode);
     if (code != 0) return code;
     const KeySource keyboard{windowPollEvents, windowKeyDown};

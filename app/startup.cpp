@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "scene/state.h"
 #include "assets/assets.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
@@ -13,6 +12,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ void fillGlowTexture() {
     for (int y = 0; y < glowSize; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(rect.texels) +
                                                     size_t(y) * size_t(rect.pitch));
-        for (int x = 0; x < glowSize; ++x) row[x] = glowTexel(x, y);
+        for (int x = 0; x < glowSize; ++x)
+            row[x] = glowTexel(x, y);
     }
     gfxUnlockTexture(state.gfx.glowTexture);
 }

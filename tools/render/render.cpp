@@ -1,8 +1,7 @@
 // vantrel-render: runs the intro's real frame pipeline headless at a fixed frame rate, with the
 // music mixed offline in step, and writes pictures and sound.
 //
-//   vantrel-render --out DIR [--fps N] [--until T] [--shot T]... [--key T:KEY]... [--display]
-//                  [--wav FILE] [--report T]
+//   vantrel-render [--out DIR] [OPTION]... (render_options.cpp lists them all)
 //
 // Frame k runs with the timer reading round(k x 1000 / fps) ms. A shot at time T is frame
 // round(T x fps): DIR/frame-T.png (the back buffer) and, with --display, DIR/display-T.png (the
@@ -24,27 +23,19 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/png/png.h"
 #include "platform/window/window.h"
+#include "scene/state.h"
+#include "tools/render/render_options.h"
 #include "tools/render/wav.h"
 
 namespace {
 
-constexpr uint32_t sampleRate = 44100;
+using Options = RenderOptions;
 
-struct Options {
-    std::string out;
-    double fps = 60;
-    double until = -1;
-    std::vector<double> shots;
-    std::multimap<long, int> keys; // frame -> key code
-    bool display = false;
-    std::string wav;
-    double report = 0;
-};
+constexpr uint32_t sampleRate = 44100;
 
 // The longest run of silent stereo frames (both channels within +-16 of zero) in the mix so far.
 struct SilenceMeter {
@@ -86,66 +77,30 @@ bool keyDownThisFrame(int key) {
     return false;
 }
 
-uint32_t startTimer() { return 0; }
-
-int keyCode(const std::string& name) {
-    if (name == "left") return keyLeft;
-    if (name == "right") return keyRight;
-    if (name == "up") return keyUp;
-    if (name == "down") return keyDown;
-    if (name == "escape") return keyEscape;
-    return -1;
+uint32_t startTimer() {
+    return 0;
 }
-
-[[noreturn]] void usage(const char* problem) {
-    std::fprintf(stderr,
-                 "vantrel-render: %s\nusage: vantrel-render --out DIR [--fps N] [--until T] "
-                 "[--shot T]... [--key T:KEY]... [--display] [--wav FILE] [--report T]\n",
-                 problem);
-    std::exit(2);
-}
-
-double parseTime(const char* text) {
-    char* end = nullptr;
-    double t = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(t >= 0)) usage("a time must be a number of seconds >= 0");
-    return t;
-}
-
-long frameAt(double t, double fps) { return std::lround(t * fps); }
 
 Options parse(int argc, char** argv) {
     Options o;
-    std::vector<std::pair<double, int>> keys;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) usage(("missing value after " + a).c_str());
-            return argv[++i];
-        };
-        if (a == "--out") o.out = value();
-        else if (a == "--fps") {
-            o.fps = parseTime(value());
-            if (o.fps <= 0) usage("--fps must be positive");
-        } else if (a == "--until") o.until = parseTime(value());
-        else if (a == "--shot") o.shots.push_back(parseTime(value()));
-        else if (a == "--key") {
-            std::string k = value();
-            size_t colon = k.find(':');
-            if (colon == std::string::npos) usage("--key takes T:KEY");
-            int code = keyCode(k.substr(colon + 1));
-            if (code < 0) usage("a key is one of left, right, up, down, escape");
-            keys.push_back({parseTime(k.substr(0, colon).c_str()), code});
-        } else if (a == "--display") o.display = true;
-        else if (a == "--wav") o.wav = value();
-        else if (a == "--report") {
-            o.report = parseTime(value());
-            if (o.report <= 0) usage("--report must be positive");
-        }
-        else usage(("unknown argument " + a).c_str());
+    CommandLine line = renderCommandLine(o);
+    std::string error;
+    switch (parseCommandLine(line, argc, argv, error)) {
+    case CommandOutcome::help:
+        printCommandHelp(line, stdout);
+        std::exit(0);
+    case CommandOutcome::error:
+        printCommandError(line, error);
+        std::exit(2);
+    case CommandOutcome::run:
+        break;
     }
-    if (o.out.empty()) usage("--out DIR is required");
-    for (auto& [t, code] : keys) o.keys.insert({frameAt(t, o.fps), code});
+    if (o.out.empty() && !o.shots.empty()) {
+        printCommandError(line, "--shot needs --out DIR");
+        std::exit(2);
+    }
+    for (auto& [t, code] : o.keyTimes)
+        o.keys.insert({frameAt(t, o.fps), code});
     return o;
 }
 
@@ -172,19 +127,25 @@ std::string timeName(double t) {
 int main(int argc, char** argv) {
     Options o = parse(argc, argv);
     std::error_code created;
-    std::filesystem::create_directories(o.out, created);
-    if (created) usage("cannot create the output directory");
+    if (!o.out.empty()) std::filesystem::create_directories(o.out, created);
+    if (created) {
+        std::fprintf(stderr, "vantrel-render: cannot create the folder %s: %s\n", o.out.c_str(),
+                     created.message().c_str());
+        return 1;
+    }
 
     long lastFrame = 0;
-    for (double t : o.shots) lastFrame = std::max(lastFrame, frameAt(t, o.fps));
+    for (double t : o.shots)
+        lastFrame = std::max(lastFrame, frameAt(t, o.fps));
     if (!o.keys.empty()) lastFrame = std::max(lastFrame, o.keys.rbegin()->first);
     if (o.until >= 0) lastFrame = std::max(lastFrame, frameAt(o.until, o.fps));
     std::map<long, double> shotAt;
-    for (double t : o.shots) shotAt[frameAt(t, o.fps)] = t;
+    for (double t : o.shots)
+        shotAt[frameAt(t, o.fps)] = t;
 
     if (o.report > 0) gfxCheckVertices(true);
-    StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
-                     .readTimer = startTimer};
+    StartupMode mode{
+        .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = startTimer};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
 

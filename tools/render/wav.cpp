@@ -32,7 +32,8 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples, uint
     put16(f, 16);
     std::fwrite("data", 1, 4, f);
     put32(f, dataBytes);
-    for (int16_t s : samples) put16(f, uint16_t(s));
+    for (int16_t s : samples)
+        put16(f, uint16_t(s));
     bool ok = !std::ferror(f);
     return std::fclose(f) == 0 && ok;
 }

@@ -1,0 +1,118 @@
+#include "tools/render/render_options.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/window/window.h"
+
+namespace {
+
+// Long enough for a week of scene time, short enough that frame numbers stay exact.
+constexpr double longestTime = 1e7;
+
+int keyCode(const std::string& name) {
+    if (name == "left") return keyLeft;
+    if (name == "right") return keyRight;
+    if (name == "up") return keyUp;
+    if (name == "down") return keyDown;
+    if (name == "escape") return keyEscape;
+    return -1;
+}
+
+std::string parseTime(const char* option, const char* text, double& t) {
+    return parseNumberOption(option, text, 0, longestTime, t);
+}
+
+} // namespace
+
+long frameAt(double t, double fps) {
+    return std::lround(t * fps);
+}
+
+CommandLine renderCommandLine(RenderOptions& o) {
+    o = RenderOptions{};
+    CommandLine line{
+        .program = "vantrel-render",
+        .synopsis = "[--out DIR] [OPTION]... [FILE|FOLDER]...",
+        .description =
+            "Runs the intro's real frame pipeline headless at a fixed frame rate, with the\n"
+            "music mixed offline in step, and writes pictures and sound. Frame k shows the\n"
+            "scene at round(k x 1000 / fps) ms. A shot at time T is frame round(T x fps),\n"
+            "written to DIR/frame-T.png (and DIR/display-T.png with --display), T with three\n"
+            "decimals. The run ends after the last shot or key, at --until, or at an Escape.\n"
+            "Module files or folders given play instead of the built-in songs.",
+        .options = {},
+        .positional =
+            [&o](const char* word) {
+                o.paths.emplace_back(word);
+                return std::string();
+            },
+        .examples =
+            "  vantrel-render --out shots --shot 3 --shot 10 --display --wav shots/music.wav\n"
+            "  vantrel-render --video show.mp4 --until 60\n",
+        .exitCodes = "  0    everything asked for was written\n"
+                     "  1    a picture, sound or video could not be made or written\n"
+                     "  2    a bad command line\n",
+    };
+    line.options = {
+        {"--out", "DIR", "folder for the pictures (created when missing)", setText(o.out)},
+        {"--fps", "N", "frames per second of scene time (default 60)",
+         [&o](const char* value) { return parseNumberOption("--fps", value, 1, 1000, o.fps); }},
+        {"--until", "T", "run until scene time T seconds",
+         [&o](const char* value) { return parseTime("--until", value, o.until); }},
+        {"--shot", "T", "write the frame at T seconds (may be repeated)",
+         [&o](const char* value) {
+             double t = 0;
+             std::string error = parseTime("--shot", value, t);
+             if (error.empty()) o.shots.push_back(t);
+             return error;
+         }},
+        {"--key", "T:KEY", "hold KEY (left, right, up, down, escape) down at T seconds",
+         [&o](const char* value) {
+             std::string k = value;
+             size_t colon = k.find(':');
+             if (colon == std::string::npos) return std::string("--key takes T:KEY");
+             int code = keyCode(k.substr(colon + 1));
+             if (code < 0)
+                 return "--key: \"" + k.substr(colon + 1) +
+                        "\" is not one of left, right, up, down, escape";
+             double t = 0;
+             std::string error = parseTime("--key", k.substr(0, colon).c_str(), t);
+             if (error.empty()) o.keyTimes.push_back({t, code});
+             return error;
+         }},
+        {"--display", nullptr, "also write the display texture of each shot", setFlag(o.display)},
+        {"--wav", "FILE", "write the whole run's audio (44,100 Hz, 16-bit stereo)", setText(o.wav)},
+        {"--report", "T", "print memory, non-finite vertices and silence every T seconds",
+         [&o](const char* value) {
+             std::string error = parseTime("--report", value, o.report);
+             if (error.empty() && o.report <= 0) error = "--report takes a time above 0";
+             return error;
+         }},
+        {"--video", "FILE", "encode the run into FILE (.mp4: H.264 + AAC, .mkv: H.264 + FLAC)",
+         setText(o.video)},
+        {"--crf", "N", "video quality, 0 (lossless) to 51 (default 18)",
+         [&o](const char* value) { return parseIntegerOption("--crf", value, 0, 51, o.crf); }},
+        {"--size", "WxH", "video size, the picture letterboxed into it (default 1024x768)",
+         [&o](const char* value) {
+             int width = 0, height = 0;
+             char rest = 0;
+             if (std::sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 16 ||
+                 height < 16 || width > 7680 || height > 4320 || width % 2 || height % 2)
+                 return "--size takes WxH, even numbers from 16x16 to 7680x4320, not \"" +
+                        std::string(value) + "\"";
+             o.videoWidth = width;
+             o.videoHeight = height;
+             return std::string();
+         }},
+        {"--samples", "N", "samples per pixel, 4, 2 or 1 (default 4)",
+         [&o](const char* value) { return parseSamplesOption(value, o.samples); }},
+        {"--start", "T", "the scene clock's reading at the first frame, seconds (default 0)",
+         [&o](const char* value) { return parseTime("--start", value, o.start); }},
+        {"--recursive", nullptr, "look for modules in the folders below given folders too",
+         setFlag(o.recursive)},
+        {"--loop", nullptr, "loop each of your own modules until a key (default: play once)",
+         setFlag(o.loop)},
+    };
+    return line;
+}
