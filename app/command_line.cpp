@@ -64,6 +64,16 @@ CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* c
     return helpAsked ? CommandOutcome::help : CommandOutcome::run;
 }
 
+int takeCommandLine(const CommandLine& line, int argc, const char* const* argv) {
+    std::string error;
+    switch (parseCommandLine(line, argc, argv, error)) {
+    case CommandOutcome::help: printCommandHelp(line, stdout); return 0;
+    case CommandOutcome::error: printCommandError(line, error); return 2;
+    case CommandOutcome::run: break;
+    }
+    return -1;
+}
+
 void printCommandHelp(const CommandLine& line, std::FILE* out) {
     std::fprintf(out, "usage: %s %s\n\n%s\n\noptions:\n", line.program, line.synopsis,
                  line.description);

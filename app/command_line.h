@@ -39,6 +39,10 @@ enum class CommandOutcome {
 CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* const* argv,
                                 std::string& error);
 
+// Parses, and answers --help (on standard output) and errors (on standard error) itself. Returns
+// -1 when the program is to run, else the exit code to end with: 0 after --help, 2 after an error.
+int takeCommandLine(const CommandLine& line, int argc, const char* const* argv);
+
 void printCommandHelp(const CommandLine& line, std::FILE* out);
 // "PROGRAM: ERROR" and the usage line, on standard error.
 void printCommandError(const CommandLine& line, const std::string& error);

@@ -1,6 +1,5 @@
 // vantrel: the intro. With no arguments it reads no file and writes nothing.
 #include <cstdio>
-#include <string>
 
 #include "app/app.h"
 #include "app/options.h"
