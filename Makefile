@@ -4,18 +4,24 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build run test test-asan bench soak fuzz screenshots format clean
+.PHONY: setup setup-run configure build run test test-asan bench soak fuzz screenshots format clean
 
+# Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
 	@bash scripts/setup.sh
 
-$(BUILD)/build.ninja: CMakeLists.txt
+setup-run:
+	@bash scripts/setup.sh run
+
+# Configured every time (it takes a moment): tests join the build once their packages are there.
+configure:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-build: setup $(BUILD)/build.ninja
+build: setup configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: setup-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantrel
 	./$(BUILD)/vantrel
 
 # Every test: the normal build's whole suite, then the unit tests under the sanitizers, then the

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Vantrel need.
-# The one list of packages; `make run`, `make test` and .ci/run all come through here.
+# Installs the Debian packages that Vantrel needs, in two lists: what building and running the
+# program needs, and what the tests need on top of that.
+#   bash scripts/setup.sh run    the first list only (`make run`)
+#   bash scripts/setup.sh        both lists (`make test`, .ci/run)
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config ninja-build
-  clang libclang-rt-dev clang-format
   libsdl2-dev libepoxy-dev libspng-dev libxmp-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
-  libgtest-dev
-  xvfb xauth x11-apps xdotool sox openmpt123
 )
+
+test_packages=(
+  clang libclang-rt-dev clang-format
+  libgtest-dev
+  xvfb xauth x11-apps x11-utils xdotool sox openmpt123
+  openbox xfonts-base
+)
+
+packages=("${run_packages[@]}")
+case "${1:-test}" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
