@@ -7,7 +7,7 @@ struct StartupMode {
     bool headless;             // a device without a window (tools and tests)
     bool blackPause;           // show the black frame for 1.5 s, as the program does
     bool offlineAudio;         // mix only when asked (modRenderOffline) instead of on a device
-    uint32_t (*readTimer)();   // milliseconds since start; the scene clock starts at its reading
+    uint64_t (*readTimer)();   // milliseconds since start; the scene clock starts at its reading
     void (*afterBlackFrame)(); // may be null; runs right after the black frame is presented
 };
 
@@ -26,7 +26,7 @@ struct KeySource {
 // One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage
 // B, fade update, present, keyboard and song switching, exit check. Returns true when the program
 // is to end: the audio has then been freed and the exit code is 0.
-bool runFrame(uint32_t timerMs, const KeySource& keys);
+bool runFrame(uint64_t timerMs, const KeySource& keys);
 
 // The glow texture's texel (x, y) as a 0xAARRGGBB word.
 uint32_t glowTexel(int x, int y);

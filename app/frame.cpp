@@ -51,7 +51,7 @@ template <typename Pass> void withoutDepthTest(Pass pass) {
     gfxSetDepthTest(true);
 }
 
-void updateClock(uint32_t timerMs) {
+void updateClock(uint64_t timerMs) {
     float now = float(timerMs) * 0.001f;
     float old = state.clock.sceneTime;
     state.clock.sceneTime = now - state.clock.startSeconds;
@@ -160,7 +160,7 @@ void handleKeys() {
 
 } // namespace
 
-bool runFrame(uint32_t timerMs, const KeySource& keys) {
+bool runFrame(uint64_t timerMs, const KeySource& keys) {
     updateClock(timerMs);
     drawStageA();
     drawStageB();

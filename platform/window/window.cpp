@@ -73,10 +73,9 @@ bool windowKeyDown(int key) {
     return keys && code < count && keys[code];
 }
 
-uint32_t windowTimeMs() {
+uint64_t windowTimeMs() {
     auto elapsed = std::chrono::steady_clock::now() - windowState.start;
-    // Wraps like a 32-bit millisecond counter.
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 void windowSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }

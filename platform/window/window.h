@@ -24,8 +24,8 @@ void windowPollEvents();
 // True while the key is down as of the last poll (the most significant bit of the key state),
 // and for a key that went down and up again within the last poll.
 bool windowKeyDown(int key);
-// Milliseconds since the program started, as an unsigned 32-bit count.
-uint32_t windowTimeMs();
+// Milliseconds since the program started, as a 64-bit count that does not wrap.
+uint64_t windowTimeMs();
 void windowSleep(uint32_t milliseconds);
 // Shows a modal message box with an error icon, and writes the same text to standard error.
 void windowErrorBox(const char* text, const char* caption);

@@ -31,7 +31,9 @@ SDL_Window* windowCreate(int, int) { return nullptr; }
 void windowHideCursor() {}
 void windowPollEvents() {}
 bool windowKeyDown(int) { return false; }
-uint32_t windowTimeMs() { return 0; }
+uint64_t windowTimeMs() {
+    return 0;
+}
 void windowSleep(uint32_t milliseconds) {
     fake.presentsAtSleep = gfxStats().presents;
     fake.calls.push_back("sleep " + std::to_string(milliseconds));

@@ -16,7 +16,9 @@ namespace {
 std::set<int> keysDown;
 bool scriptedKey(int key) { return keysDown.count(key) > 0; }
 const KeySource script{nullptr, scriptedKey};
-uint32_t zeroClock() { return 0; }
+uint64_t zeroClock() {
+    return 0;
+}
 
 class FrameLoop : public ::testing::Test {
   protected:
@@ -43,7 +45,7 @@ class FrameLoop : public ::testing::Test {
                                  [](const std::string& c) { return c.rfind("load", 0) == 0; }));
     }
 
-    uint32_t timerMs = 0;
+    uint64_t timerMs = 0;
 };
 
 TEST_F(FrameLoop, FirstFrameDeltaIsItsOwnSceneTime) {
@@ -113,7 +115,7 @@ TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
     frame({keyEscape});
     EXPECT_TRUE(state.input.exiting);
     EXPECT_EQ(state.input.fadeLevel, 0.0f) << "the next frame is drawn fully visible";
-    uint32_t escapeAt = timerMs;
+    uint64_t escapeAt = timerMs;
     int frames = 0;
     bool exited = false;
     while (!exited && frames < 100) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-uint32_t clockReading() {
+uint64_t clockReading() {
     fake.calls.push_back("clock");
     return 0;
 }

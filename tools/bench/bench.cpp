@@ -19,7 +19,7 @@ namespace {
 
 double blackFrameAt;
 
-uint32_t startTimer() {
+uint64_t startTimer() {
     return 0;
 }
 bool noKey(int) {
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     long frame = 0;
     auto runFrames = [&](int count) {
         for (int i = 0; i < count; ++i, ++frame) {
-            uint32_t timerMs = uint32_t(frame * 1000 / 60) + 2000;
+            uint64_t timerMs = uint64_t(frame * 1000 / 60) + 2000;
             runFrame(timerMs, keys);
         }
         gfxFinish();

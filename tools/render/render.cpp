@@ -77,7 +77,7 @@ bool keyDownThisFrame(int key) {
     return false;
 }
 
-uint32_t startTimer() {
+uint64_t startTimer() {
     return 0;
 }
 
@@ -159,10 +159,10 @@ int main(int argc, char** argv) {
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
     for (long k = 0; k <= lastFrame; ++k) {
         run.frame = k;
-        uint32_t timerMs = uint32_t(std::llround(double(k) * 1000.0 / o.fps));
+        uint64_t timerMs = uint64_t(std::llround(double(k) * 1000.0 / o.fps));
         // The music up to this frame's timer reading is mixed first; its syncs see the previous
         // frame's scene time, as they would on the mixing thread.
-        uint64_t target = uint64_t(timerMs) * sampleRate / 1000;
+        uint64_t target = timerMs * sampleRate / 1000;
         if (target > mixedFrames) {
             chunk.resize((target - mixedFrames) * 2);
             modRenderOffline(chunk.data(), target - mixedFrames);
