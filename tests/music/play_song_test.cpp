@@ -29,11 +29,10 @@ std::vector<uint32_t> expectPlaySong(size_t at, int row, const std::vector<uint3
     EXPECT_EQ(load.b, 0u); // offset
     EXPECT_EQ(load.c, songTable[row].size);
     EXPECT_EQ(load.d, 6u); // loop, sensitive ramping
-    EXPECT_EQ(modCalls[at + 2].kind, ModCall::Play);
     for (uint32_t n = 1; n <= 32; ++n) {
         SCOPED_TRACE(n);
-        const ModCall& remove = modCalls[at + 1 + 2 * n];
-        const ModCall& set = modCalls[at + 2 + 2 * n];
+        const ModCall& remove = modCalls[at + 2 * n];
+        const ModCall& set = modCalls[at + 1 + 2 * n];
         EXPECT_EQ(remove.kind, ModCall::RemoveSync);
         EXPECT_EQ(remove.a, removed[n - 1]);
         EXPECT_EQ(set.kind, ModCall::SetSync);
@@ -43,6 +42,7 @@ std::vector<uint32_t> expectPlaySong(size_t at, int row, const std::vector<uint3
         EXPECT_EQ(set.proc, &onInstrumentSync);
         registered.push_back(set.result);
     }
+    EXPECT_EQ(modCalls[at + 2 + 64].kind, ModCall::Play) << "the module plays after its syncs";
     return registered;
 }
 
@@ -66,6 +66,26 @@ TEST(PlaySong, ReplacesTheModuleAndRegistersThirtyTwoSyncs) {
     handles = expectPlaySong(134, 9, handles);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(state.music.syncHandles[i], handles[i]);
+}
+
+// A device thread may mix the song's first tick the moment it plays: the syncs are already there,
+// so every watched instrument's first note raises its event.
+TEST(PlaySong, SyncsArePresentBeforeTheFirstMixedTick) {
+    for (uint32_t& h : state.music.syncHandles)
+        h = 0;
+    for (auto& t : state.music.noteHitTime)
+        t = -1.0f;
+    state.music.accentTimeA = -1.0f;
+    state.music.accentTimeB = -1.0f;
+    state.clock.sceneTime = 3.0f;
+    state.music.currentSong = 0;
+    mixFirstTickAtPlay = true;
+    modCalls.clear();
+    playSong(0);
+    mixFirstTickAtPlay = false;
+    EXPECT_EQ(state.music.noteHitTime[firstTickNote], 3.0f);
+    EXPECT_EQ(state.music.accentTimeA, 3.0f) << "song 0's instrument 1";
+    EXPECT_EQ(state.music.accentTimeB, 3.0f) << "song 0's instrument 15";
 }
 
 } // namespace

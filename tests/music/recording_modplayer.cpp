@@ -1,10 +1,14 @@
 #include "tests/music/recording_modplayer.h"
 
+#include <algorithm>
+
 std::vector<ModCall> modCalls;
+bool mixFirstTickAtPlay;
 
 namespace {
 uint32_t nextHandle = 1000;
-}
+std::vector<ModCall> liveSyncs; // registered and not removed, in registration order
+} // namespace
 
 uint32_t modGetVersion() {
     return 2;
@@ -25,10 +29,15 @@ int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length
 }
 int modMusicPlay() {
     modCalls.push_back({ModCall::Play});
+    if (mixFirstTickAtPlay)
+        for (uint32_t instrument = 1; instrument <= 32; ++instrument)
+            for (const ModCall& sync : liveSyncs)
+                if ((sync.b & 0xFFFF) == instrument) sync.proc(sync.result, firstTickNote, sync.c);
     return 1;
 }
 void modMusicFree() {
     modCalls.push_back({ModCall::Free});
+    liveSyncs.clear();
 }
 int modMusicIsActive() {
     return 1;
@@ -39,10 +48,12 @@ uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32
     call.proc = proc;
     call.result = nextHandle++;
     modCalls.push_back(call);
+    liveSyncs.push_back(call);
     return call.result;
 }
 int modMusicRemoveSync(uint32_t handle) {
     modCalls.push_back({ModCall::RemoveSync, handle});
+    std::erase_if(liveSyncs, [handle](const ModCall& sync) { return sync.result == handle; });
     return 1;
 }
 

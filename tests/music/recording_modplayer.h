@@ -15,3 +15,8 @@ struct ModCall {
 };
 
 extern std::vector<ModCall> modCalls;
+
+// When set, modMusicPlay mixes the song's first tick at once, as a device thread may: each
+// instrument 1..32 strikes `firstTickNote`, through the syncs registered at that moment.
+extern bool mixFirstTickAtPlay;
+constexpr uint32_t firstTickNote = 48;
