@@ -120,7 +120,9 @@ void gfxApplyState(const DrawState& s, GLenum primitive) {
         glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
         c.depthWrite = s.depthWrite;
     }
-    GLenum culled = primitive == GL_TRIANGLES ? glCulledFace(s.cull) : 0;
+    // Every triangle primitive is culled (lists, fans and strips, with or without programs);
+    // points never are.
+    GLenum culled = primitive != GL_POINTS ? glCulledFace(s.cull) : 0;
     setCap(GL_CULL_FACE, culled != 0, c.cullEnabled);
     if (culled && c.cullFace != culled) {
         glCullFace(culled);

@@ -207,6 +207,50 @@ void main() { colour = vec4(n, 1.0); }
     EXPECT_EQ(read(t).at(1, 6), 0xFF000000u);
 }
 
+// Culling holds for every triangle primitive drawn with programs, fans included, plain and
+// indexed, as it does without them.
+TEST_F(GfxTest, ProgramDrawsCullFansAndListsByTheirWinding) {
+    const char* pixel = "out vec4 colour; void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }";
+    Pair p = compile("layout(location = 0) in vec3 position;\n"
+                     "void main() { gl_Position = vec4(position, 1.0); }",
+                     pixel);
+    ASSERT_TRUE(p.vertex && p.pixel);
+    // A centred quad as a fan, wound clockwise on the screen, and its reverse.
+    const ColorVertex clockwise[4] = {{-0.5f, -0.5f, 0.5f, 0},
+                                      {-0.5f, 0.5f, 0.5f, 0},
+                                      {0.5f, 0.5f, 0.5f, 0},
+                                      {0.5f, -0.5f, 0.5f, 0}};
+    const ColorVertex counter[4] = {clockwise[0], clockwise[3], clockwise[2], clockwise[1]};
+    const uint32_t fan[4] = {0, 1, 2, 3}, list[6] = {0, 1, 2, 0, 2, 3};
+    struct Case {
+        GfxCull mode;
+        bool clockwise;
+        bool drawn;
+    } cases[] = {
+        {GfxCull::CounterClockwise, true, true},
+        {GfxCull::CounterClockwise, false, false},
+        {GfxCull::Clockwise, true, false},
+        {GfxCull::Clockwise, false, true},
+        {GfxCull::None, false, true},
+    };
+    enum Draw { plainFan, indexedFan, indexedList };
+    for (const Case& c : cases)
+        for (Draw draw : {plainFan, indexedFan, indexedList}) {
+            GfxTexture* t = target(16);
+            use(p);
+            gfxSetCullMode(c.mode);
+            gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+            const ColorVertex* v = c.clockwise ? clockwise : counter;
+            if (draw == plainFan) gfxDrawUP(GfxPrimitive::TriangleFan, 2, v, sizeof(ColorVertex));
+            if (draw == indexedFan)
+                gfxDrawIndexedUP(GfxPrimitive::TriangleFan, 0, 4, 2, fan, v, sizeof(ColorVertex));
+            if (draw == indexedList)
+                gfxDrawIndexedUP(GfxPrimitive::TriangleList, 0, 4, 2, list, v, sizeof(ColorVertex));
+            EXPECT_EQ(read(t).at(8, 8), c.drawn ? 0xFF00FF00u : 0xFF000000u)
+                << "cull " << int(c.mode) << " clockwise " << c.clockwise << " draw " << draw;
+        }
+}
+
 TEST_F(GfxTest, ProgramErrorsGiveTheDriverLog) {
     std::string error;
     EXPECT_EQ(gfxCreateVertexProgram("void main() { gl_Position = nothing; }", error), nullptr);
