@@ -2,13 +2,14 @@
 // the standing state it leaves behind.
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "effects/effects.h"
-#include "tests/effects/recording_device.h"
+#include "scene/state.h"
 #include "tests/effects/test_support.h"
+#include "tests/support/recording_gfx.h"
 
 namespace {
 
@@ -28,13 +29,26 @@ class PassState : public ::testing::Test {
         state.music.accentTimeB = 0.0f;
         callerView = matTranslation(0.0f, 0.0f, 1.0f);
         callerWorld = matRotationZ(0.5f);
-        resetDevice(state.gfx.mainProjection, callerView, callerWorld);
+        enterPass();
         initRayFan();
         initStarMesh();
     }
     void TearDown() override {
         state.gfx = {};
         state.clock.sceneTime = 0.0f;
+    }
+
+    // The state every pass may assume at entry (and must leave): depth test and writes on,
+    // blending off with source alpha / one minus source alpha, fog off, no point sprites, no
+    // texture; the caller's transforms.
+    void enterPass() {
+        resetRecording();
+        device.source = GfxBlend::SourceAlpha;
+        device.destination = GfxBlend::InverseSourceAlpha;
+        device.format = GfxVertexFormat::PositionNormalTex;
+        device.projection = state.gfx.mainProjection;
+        device.view = callerView;
+        device.world = callerWorld;
     }
 
     static void expectStandingState(const char* pass) {
@@ -69,7 +83,7 @@ TEST_F(PassState, EveryPassLeavesTheStandingState) {
         {"sparkles", drawSparkles, false},
     };
     for (const auto& p : passes) {
-        resetDevice(state.gfx.mainProjection, callerView, callerWorld);
+        enterPass();
         p.pass();
         expectStandingState(p.name);
         EXPECT_FALSE(recordedDraws.empty()) << p.name;
@@ -93,7 +107,8 @@ void expectDraw(const RecordedDraw& draw, GfxPrimitive primitive, int primitiveC
 
 // The draw's first four vertices sit at the corners (x, y, 0) with one colour.
 void expectQuad(const RecordedDraw& draw, const float corners[4][2], uint32_t colour) {
-    const ColorVertex* v = draw.vertices<ColorVertex>();
+    const std::vector<ColorVertex> v = draw.vertices<ColorVertex>();
+    ASSERT_GE(v.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(v[i].x, corners[i][0]) << i;
         EXPECT_EQ(v[i].y, corners[i][1]) << i;
@@ -142,7 +157,7 @@ TEST_F(PassState, StarsAreDrawnOneByOneInFog) {
         EXPECT_TRUE(sameMatrix(d.state.view, callerView));
         EXPECT_TRUE(sameMatrix(d.state.world, starPlacement(i, 3.25f, 3.0f).world));
         const StarColors c = starColors(i, 3.25f);
-        const ColorVertex* v = d.vertices<ColorVertex>();
+        const std::vector<ColorVertex> v = d.vertices<ColorVertex>();
         EXPECT_EQ(v[0].colour, c.centre);
         EXPECT_EQ(v[1].colour, c.inner);
         EXPECT_EQ(v[4].colour, c.tip);
@@ -164,7 +179,7 @@ TEST_F(PassState, GradientAndLogoDrawInClipSpace) {
         EXPECT_EQ(std::memcmp(d.bytes.data(), quad, sizeof quad), 0);
     }
 
-    resetDevice(state.gfx.mainProjection, callerView, callerWorld);
+    enterPass();
     drawLogo();
     ASSERT_EQ(recordedDraws.size(), 1u);
     const RecordedDraw& d = recordedDraws[0];
@@ -192,7 +207,7 @@ TEST_F(PassState, NoteBarsDrawStripsThenSquares) {
         EXPECT_TRUE(d.state.alphaBlend);
         expectDraw(d, GfxPrimitive::TriangleFan, 2);
         expectQuad(d, strips[s], 0x88FFFFFF);
-        const ColorVertex* v = d.vertices<ColorVertex>();
+        const std::vector<ColorVertex> v = d.vertices<ColorVertex>();
         EXPECT_LT(signedArea(v[0], v[1], v[2]), 0.0f);
     }
     const RecordedDraw& squares = recordedDraws[2];
@@ -214,7 +229,7 @@ TEST_F(PassState, FadeCoversTheScreenAndHighlightKeepsTheCallersSpace) {
         expectQuad(d, corners, 0xFF000000);
     }
 
-    resetDevice(state.gfx.mainProjection, callerView, callerWorld);
+    enterPass();
     device.depthTest = false; // the song list draws with the depth test off
     drawColorRect(-0.5f, 0.5f, 0.25f, 0.4f, 0x80FF0000);
     EXPECT_FALSE(device.depthTest) << "the depth test is the caller's";
@@ -227,7 +242,7 @@ TEST_F(PassState, FadeCoversTheScreenAndHighlightKeepsTheCallersSpace) {
     EXPECT_TRUE(sameMatrix(d.state.world, callerWorld));
     const float corners[4][2] = {{-0.5f, 0.4f}, {-0.5f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.4f}};
     expectQuad(d, corners, 0x80FF0000);
-    const ColorVertex* v = d.vertices<ColorVertex>();
+    const std::vector<ColorVertex> v = d.vertices<ColorVertex>();
     EXPECT_LT(signedArea(v[0], v[1], v[2]), 0.0f) << "top edge first is clockwise";
 }
 

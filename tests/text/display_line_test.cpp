@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "assets/assets.h"
-#include "tests/text/recording_gfx.h"
+#include "scene/state.h"
+#include "tests/support/recording_gfx.h"
 #include "text/display_line.h"
 
 namespace {
@@ -112,18 +112,18 @@ TEST(DisplayLine, DrawsCurrentTitleWithDisplayFont) {
     state.music.songStartTime = 4.5f;
     state.gfx.displayFont = {reinterpret_cast<GfxTexture*>(0x5150), 1.0f / 95, 1.0f / 69};
     state.gfx.scrollerFont = {reinterpret_cast<GfxTexture*>(0x777), 0.5f, 0.5f};
-    gfxCalls.clear();
+    resetRecording();
     drawDisplayLine();
 
     const std::string line = format(assetTitles[3], 65.5f);
     EXPECT_NE(line.find(" 1:05 "), std::string::npos);
     const std::vector<GlyphQuad> expected = glyphs(line, 70.0f);
-    std::vector<const GfxCall*> draws;
-    for (const GfxCall& call : gfxCalls) {
-        if (call.kind == GfxCall::Texture && call.texture) {
-            EXPECT_EQ(call.texture, state.gfx.displayFont.texture);
+    std::vector<const RecordedDraw*> draws;
+    for (const RecordedCall& call : recordedCalls) {
+        if (call.kind == RecordedCall::Texture && call.object) {
+            EXPECT_EQ(call.object, state.gfx.displayFont.texture);
         }
-        if (call.kind == GfxCall::DrawUP) draws.push_back(&call);
+        if (call.kind == RecordedCall::DrawUP) draws.push_back(&recordedDraws[size_t(call.draw)]);
     }
     ASSERT_EQ(draws.size(), expected.size());
     for (size_t k = 0; k < draws.size(); ++k) {
@@ -131,10 +131,13 @@ TEST(DisplayLine, DrawsCurrentTitleWithDisplayFont) {
         ASSERT_TRUE(buildGlyphVertices(expected[k].lowerLeft, expected[k].upperLeft,
                                        expected[k].upperRight, expected[k].lowerRight,
                                        expected[k].code, 1.0f / 95, 1.0f / 69, v));
+        EXPECT_EQ(draws[k]->primitive, GfxPrimitive::TriangleFan);
+        const std::vector<GlyphVertex> drawn = draws[k]->vertices<GlyphVertex>();
+        ASSERT_EQ(drawn.size(), 4u);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(draws[k]->vertices[i].position.x, v[i].position.x);
-            EXPECT_EQ(draws[k]->vertices[i].u, v[i].u);
-            EXPECT_EQ(draws[k]->vertices[i].v, v[i].v);
+            EXPECT_EQ(drawn[i].position.x, v[i].position.x);
+            EXPECT_EQ(drawn[i].u, v[i].u);
+            EXPECT_EQ(drawn[i].v, v[i].v);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/text/recording_gfx.h"
+#include "tests/support/recording_gfx.h"
 #include "text/text.h"
 
 namespace {
@@ -56,38 +56,42 @@ TEST(GlyphTable, TextureRectanglesPullInOnlyRightAndBottom) {
 
 class DrawGlyph : public ::testing::Test {
   protected:
-    void SetUp() override { gfxCalls.clear(); }
+    void SetUp() override { resetRecording(); }
     GfxTexture* font = reinterpret_cast<GfxTexture*>(0x1234);
     Vec3 a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{10, 11, 12};
 };
 
 TEST_F(DrawGlyph, SetsDrawsAndRestoresStatesInOrder) {
     drawGlyph(a, b, c, d, 'A', font, 1.0f / 95, 1.0f / 69);
-    const GfxCall::Kind kinds[] = {GfxCall::CullMode, GfxCall::AlphaBlend,   GfxCall::BlendFactors,
-                                   GfxCall::Texture,  GfxCall::VertexFormat, GfxCall::DrawUP,
-                                   GfxCall::Texture,  GfxCall::AlphaBlend,   GfxCall::CullMode};
-    ASSERT_EQ(gfxCalls.size(), std::size(kinds));
+    const RecordedCall::Kind kinds[] = {
+        RecordedCall::CullMode, RecordedCall::AlphaBlend,   RecordedCall::BlendFactors,
+        RecordedCall::Texture,  RecordedCall::VertexFormat, RecordedCall::DrawUP,
+        RecordedCall::Texture,  RecordedCall::AlphaBlend,   RecordedCall::CullMode};
+    ASSERT_EQ(recordedCalls.size(), std::size(kinds));
     for (size_t i = 0; i < std::size(kinds); ++i)
-        EXPECT_EQ(gfxCalls[i].kind, kinds[i]) << "call " << i;
-    EXPECT_EQ(gfxCalls[0].a, int(GfxCull::None));
-    EXPECT_EQ(gfxCalls[1].a, 1);
-    EXPECT_EQ(gfxCalls[2].a, int(GfxBlend::SourceAlpha));
-    EXPECT_EQ(gfxCalls[2].b, int(GfxBlend::InverseSourceAlpha));
-    EXPECT_EQ(gfxCalls[3].texture, font);
-    EXPECT_EQ(gfxCalls[4].a, int(GfxVertexFormat::PositionDiffuseTex));
-    EXPECT_EQ(gfxCalls[5].a, int(GfxPrimitive::TriangleFan));
-    EXPECT_EQ(gfxCalls[5].b, 2);
-    EXPECT_EQ(gfxCalls[5].stride, 24);
-    EXPECT_EQ(gfxCalls[6].texture, nullptr);
-    EXPECT_EQ(gfxCalls[7].a, 0);
-    EXPECT_EQ(gfxCalls[8].a, int(GfxCull::CounterClockwise));
+        EXPECT_EQ(recordedCalls[i].kind, kinds[i]) << "call " << i;
+    EXPECT_EQ(recordedCalls[0].a, int(GfxCull::None));
+    EXPECT_EQ(recordedCalls[1].a, 1);
+    EXPECT_EQ(recordedCalls[2].a, int(GfxBlend::SourceAlpha));
+    EXPECT_EQ(recordedCalls[2].b, int(GfxBlend::InverseSourceAlpha));
+    EXPECT_EQ(recordedCalls[3].object, font);
+    EXPECT_EQ(recordedCalls[4].a, int(GfxVertexFormat::PositionDiffuseTex));
+    EXPECT_EQ(recordedCalls[5].a, int(GfxPrimitive::TriangleFan));
+    EXPECT_EQ(recordedCalls[5].b, 2);
+    ASSERT_EQ(recordedCalls[5].draw, 0);
+    EXPECT_EQ(recordedDraws[0].stride, 24);
+    EXPECT_EQ(recordedCalls[6].object, nullptr);
+    EXPECT_EQ(recordedCalls[7].a, 0);
+    EXPECT_EQ(recordedCalls[8].a, int(GfxCull::CounterClockwise));
 }
 
 TEST_F(DrawGlyph, FanCornersGetTheirGlyphEdges) {
     const float insetU = 1.0f / 95, insetV = 1.0f / 69;
     drawGlyph(a, b, c, d, '%', font, insetU, insetV);
-    ASSERT_EQ(gfxCalls.size(), 9u);
-    const std::vector<GlyphVertex>& v = gfxCalls[5].vertices;
+    ASSERT_EQ(recordedDraws.size(), 1u);
+    const RecordedDraw& draw = recordedDraws[0];
+    EXPECT_EQ(draw.primitive, GfxPrimitive::TriangleFan);
+    const std::vector<GlyphVertex> v = draw.vertices<GlyphVertex>();
     ASSERT_EQ(v.size(), 4u);
     const Vec3 corners[4] = {a, b, c, d};
     const float u[4] = {0.875f, 0.875f, 1 - insetU, 1 - insetU};
@@ -106,7 +110,7 @@ TEST_F(DrawGlyph, FanCornersGetTheirGlyphEdges) {
 TEST_F(DrawGlyph, CharactersWithoutGlyphTouchNothing) {
     for (int code : {0x20, 0x26, 0x5E, 0x7E, 0x00, 0x1F, 0x7F, 0xC4, 0xFF}) {
         drawGlyph(a, b, c, d, uint8_t(code), font, 0.01f, 0.01f);
-        EXPECT_TRUE(gfxCalls.empty()) << "code " << code;
+        EXPECT_TRUE(recordedCalls.empty()) << "code " << code;
         GlyphVertex out[4] = {};
         out[0].diffuse = 7;
         EXPECT_FALSE(buildGlyphVertices(a, b, c, d, uint8_t(code), 0.01f, 0.01f, out));
@@ -116,13 +120,18 @@ TEST_F(DrawGlyph, CharactersWithoutGlyphTouchNothing) {
 
 TEST_F(DrawGlyph, LowerAndUpperCaseDrawTheSameQuad) {
     for (char upper = 'A'; upper <= 'Z'; ++upper) {
-        gfxCalls.clear();
+        resetRecording();
         drawGlyph(a, b, c, d, uint8_t(upper), font, 0.01f, 0.02f);
         drawGlyph(a, b, c, d, uint8_t(upper - 'A' + 'a'), font, 0.01f, 0.02f);
-        ASSERT_EQ(gfxCalls.size(), 18u);
+        ASSERT_EQ(recordedCalls.size(), 18u);
+        ASSERT_EQ(recordedDraws.size(), 2u);
+        const std::vector<GlyphVertex> first = recordedDraws[0].vertices<GlyphVertex>();
+        const std::vector<GlyphVertex> second = recordedDraws[1].vertices<GlyphVertex>();
+        ASSERT_EQ(first.size(), 4u);
+        ASSERT_EQ(second.size(), 4u);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(gfxCalls[5].vertices[i].u, gfxCalls[14].vertices[i].u) << upper;
-            EXPECT_EQ(gfxCalls[5].vertices[i].v, gfxCalls[14].vertices[i].v) << upper;
+            EXPECT_EQ(first[i].u, second[i].u) << upper;
+            EXPECT_EQ(first[i].v, second[i].v) << upper;
         }
     }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "assets/assets.h"
-#include "tests/text/recording_gfx.h"
+#include "scene/state.h"
+#include "tests/support/recording_gfx.h"
 #include "text/scroller.h"
 
 namespace {
@@ -132,9 +132,9 @@ TEST(Scroller, SpacesKeepTheirSlotEmpty) {
         for (const Visit& s : visits(text, t))
             EXPECT_NE(text[s.index], ' ');
     // The circumflex is visited (it takes its slot) and drawGlyph then draws nothing for it.
-    gfxCalls.clear();
+    resetRecording();
     drawGlyph(scrollerQuad(0.5f, 1.0f, '^'), nullptr, 0.0f, 0.0f);
-    EXPECT_TRUE(gfxCalls.empty());
+    EXPECT_TRUE(recordedCalls.empty());
 }
 
 TEST(Scroller, DrawsTheScrollTextWithTheScrollerFont) {
@@ -143,17 +143,17 @@ TEST(Scroller, DrawsTheScrollTextWithTheScrollerFont) {
     state.gfx.scrollerFont = {reinterpret_cast<GfxTexture*>(0x5C0), 1.0f / 320, 1.0f / 280};
     state.gfx.displayFont = {reinterpret_cast<GfxTexture*>(0xD15), 0.5f, 0.5f};
     state.clock.sceneTime = 30.0f;
-    gfxCalls.clear();
+    resetRecording();
     drawScroller();
     size_t expected = 0;
     for (const Visit& s : visits(assetScrollText, 30.0f))
         if (glyphCell(s.quad.code) >= 0) ++expected;
     size_t draws = 0;
-    for (const GfxCall& call : gfxCalls) {
-        if (call.kind == GfxCall::Texture && call.texture) {
-            EXPECT_EQ(call.texture, state.gfx.scrollerFont.texture);
+    for (const RecordedCall& call : recordedCalls) {
+        if (call.kind == RecordedCall::Texture && call.object) {
+            EXPECT_EQ(call.object, state.gfx.scrollerFont.texture);
         }
-        if (call.kind == GfxCall::DrawUP) ++draws;
+        if (call.kind == RecordedCall::DrawUP) ++draws;
     }
     EXPECT_GT(draws, 15u);
     EXPECT_EQ(draws, expected);
