@@ -9,6 +9,8 @@ struct StartupMode {
     bool offlineAudio;         // mix only when asked (modRenderOffline) instead of on a device
     uint64_t (*readTimer)();   // milliseconds since start; the scene clock starts at its reading
     void (*afterBlackFrame)(); // may be null; runs right after the black frame is presented
+    bool windowed;             // with a window: a resizable one instead of full screen
+    int displayIndex;          // with a window: the monitor, counted from 0; -1 the first
 };
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or

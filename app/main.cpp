@@ -24,8 +24,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    StartupMode mode{
-        .headless = false, .blackPause = true, .offlineAudio = false, .readTimer = windowTimeMs};
+    StartupMode mode{.headless = false,
+                     .blackPause = true,
+                     .offlineAudio = false,
+                     .readTimer = windowTimeMs,
+                     .afterBlackFrame = nullptr,
+                     .windowed = options.window,
+                     .displayIndex = options.displayIndex};
     int code = startUp(mode);
     if (code != 0) return code;
     const KeySource keyboard{windowPollEvents, windowKeyDown};

@@ -132,8 +132,16 @@ int startUp(const StartupMode& mode) {
             return 1;
         }
     } else {
-        state.gfx.window = windowCreate(config.backBufferWidth, config.backBufferHeight);
-        if (!state.gfx.window) return 1;
+        const WindowRequest request{.width = config.backBufferWidth,
+                                    .height = config.backBufferHeight,
+                                    .fullScreen = !mode.windowed,
+                                    .displayIndex = mode.displayIndex,
+                                    .title = mode.windowed ? "Vantrel" : ""};
+        state.gfx.window = windowCreate(request, error);
+        if (!state.gfx.window) {
+            std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+            return 1;
+        }
         if (!gfxCreateOnWindow(state.gfx.window, config, error)) {
             std::fprintf(stderr, "vantrel: no OpenGL 3.3 device: %s\n", error.c_str());
             return 1;

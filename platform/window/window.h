@@ -1,9 +1,10 @@
 // The window and the rest of the operating system the program uses: one borderless, topmost,
-// full-screen window with the cursor hidden, the key state, the millisecond timer, sleep, a
-// message box and process exit. Main thread only.
+// full-screen window (or, on request, a resizable one) with the cursor hidden, the key state, the
+// millisecond timer, sleep, a message box and process exit. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -14,9 +15,21 @@ constexpr int keyRight = 0x27;
 constexpr int keyDown = 0x28;
 constexpr int keyEscape = 0x1B;
 
-// Opens the window of the given size (borderless, always on top, full screen, OpenGL-capable).
-// Null when it cannot be opened.
-SDL_Window* windowCreate(int width, int height);
+struct WindowRequest {
+    int width, height; // the window's size when it is not full screen
+    bool fullScreen;   // borderless, always on top, covering the whole monitor
+    int displayIndex;  // the monitor, counted from 0; -1 the first
+    const char* title; // UTF-8
+};
+
+// Opens an OpenGL-capable window. Full screen, it is created at the monitor's own size and
+// place, so that it covers the monitor also where no window manager acts on the full-screen
+// request; otherwise it is resizable, centred on the monitor. A video driver that shows nothing
+// (SDL's offscreen and dummy drivers) is refused. Null, with the reason in `error` ("no
+// display ..." when there is no screen to show on), when it cannot be opened.
+SDL_Window* windowCreate(const WindowRequest& request, std::string& error);
+// The monitor's refresh rate in Hz, 0 when the system does not tell.
+int windowRefreshRate();
 void windowHideCursor();
 // Reads the window system's pending events into the key state. A close request from the window
 // manager reads as Escape going down for one poll.
