@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/pacing.h"
 #include "platform/window/window.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     int code = startUp(mode);
     if (code != 0) return code;
     const KeySource keyboard{windowPollEvents, windowKeyDown};
-    for (;;)
+    FramePacer pacer = startPacer(windowRefreshRate());
+    for (;;) {
         if (runFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
+        if (uint32_t sleep = paceFrame(pacer, windowTimeMs())) windowSleep(sleep);
+    }
 }

@@ -1,0 +1,40 @@
+#include "app/pacing.h"
+
+namespace {
+
+// Frames measured before deciding; frames that come in less than this share of the period mean
+// that presenting does not wait for the retrace.
+constexpr int measuredFrames = 30;
+constexpr double unsyncedShare = 0.75;
+
+} // namespace
+
+FramePacer startPacer(int refreshHz) {
+    return FramePacer{.periodMs = 1000.0 / (refreshHz > 0 ? refreshHz : 60),
+                      .windowStart = 0,
+                      .windowFrames = 0,
+                      .capped = false,
+                      .nextFrameMs = 0.0};
+}
+
+uint32_t paceFrame(FramePacer& pacer, uint32_t nowMs) {
+    double now = double(nowMs);
+    if (!pacer.capped) {
+        if (pacer.windowFrames == 0) pacer.windowStart = nowMs;
+        if (++pacer.windowFrames <= measuredFrames) return 0;
+        // Timer readings are unsigned 32-bit: the difference stays right across a wrap.
+        double average = double(nowMs - pacer.windowStart) / measuredFrames;
+        pacer.windowFrames = 0;
+        if (average >= unsyncedShare * pacer.periodMs) return 0;
+        pacer.capped = true;
+        pacer.nextFrameMs = now;
+    }
+    double wait = pacer.nextFrameMs - now;
+    // Far behind (a slow frame), or the timer wrapped: count from now.
+    if (wait < -pacer.periodMs || wait > pacer.periodMs) {
+        pacer.nextFrameMs = now;
+        wait = 0.0;
+    }
+    pacer.nextFrameMs += pacer.periodMs;
+    return wait > 0.0 ? uint32_t(wait + 0.5) : 0;
+}
