@@ -1,5 +1,6 @@
 // The frame loop's one frame: clock, stage A into the display texture, stage B into the back
 // buffer, fade, present, keyboard, exit check.
+#include <algorithm>
 #include <chrono>
 
 #include "app/app.h"
@@ -170,6 +171,8 @@ bool runFrame(uint64_t timerMs, const KeySource& keys) {
 
     pollKeys(keys);
     handleKeys();
+    // Leaving, the music fades with the picture: silent when the picture is black.
+    if (state.input.exiting) modSetVolume(std::max(0.0f, 1.0f - state.input.fadeLevel));
 
     if (state.input.exiting && state.input.fadeLevel > 1.0f) {
         modFree();

@@ -39,8 +39,11 @@ struct ModPlayer {
     SyncSlot syncs[maxSyncs];
     int syncCount;
     uint32_t lastHandle; // handles count up and are never reused, so a stale one matches nothing
-    std::atomic<uint64_t> mixedFrames; // frames mixed since initialisation
-    std::atomic<uint64_t> eventFrame;  // stream position of the tick whose syncs are running
+    std::atomic<uint64_t> mixedFrames;  // frames mixed since initialisation
+    std::atomic<uint64_t> eventFrame;   // stream position of the tick whose syncs are running
+    std::atomic<float> volume;          // 0..1, set by the main thread
+    float mixedVolume;                  // 0..1, the level the mixer reached (mixing thread only)
+    std::atomic<uint64_t> silentFrames; // frames mixed in a row at volume 0
 };
 
 ModPlayer player;
@@ -73,6 +76,24 @@ void runSyncs(const NoteStrike& strike) {
     }
 }
 
+// Scales the block by the volume, moving linearly from the level reached by the last block to
+// the one asked for.
+void applyVolume(int16_t* out, size_t frames) {
+    float from = player.mixedVolume;
+    float to = player.volume.load(std::memory_order_relaxed);
+    player.mixedVolume = to;
+    if (to == 0.0f && from == 0.0f)
+        player.silentFrames.fetch_add(frames, std::memory_order_relaxed);
+    else
+        player.silentFrames.store(0, std::memory_order_relaxed);
+    if (from == 1.0f && to == 1.0f) return;
+    for (size_t i = 0; i < frames; ++i) {
+        float gain = from + (to - from) * float(i + 1) / float(frames);
+        out[2 * i] = int16_t(float(out[2 * i]) * gain);
+        out[2 * i + 1] = int16_t(float(out[2 * i + 1]) * gain);
+    }
+}
+
 // Fills `frames` stereo frames, decoding ticks as they are needed and running each tick's syncs
 // when the stream reaches the tick's first frame. Runs on the mixing thread.
 void mix(int16_t* out, size_t frames) {
@@ -98,6 +119,7 @@ void mix(int16_t* out, size_t frames) {
         done += n;
     }
     std::memset(out + 2 * done, 0, (frames - done) * 4);
+    applyVolume(out, frames);
     player.mixedFrames.store(start + frames, std::memory_order_relaxed);
 }
 
@@ -116,6 +138,9 @@ void resetPlayer(PlayerMode mode, uint32_t frequency) {
     player.syncCount = 0;
     player.mixedFrames = 0;
     player.eventFrame = 0;
+    player.volume = 1.0f;
+    player.mixedVolume = 1.0f;
+    player.silentFrames = 0;
 }
 
 } // namespace
@@ -156,12 +181,22 @@ int modInitOffline(uint32_t frequency) {
 
 void modFree() {
     if (player.mode == PlayerMode::device) {
+        // Down to silence first: a few blocks mixed at volume 0 have reached the device.
+        modSetVolume(0.0f);
+        for (int waited = 0; waited < 200 && player.silentFrames.load(std::memory_order_relaxed) <
+                                                 uint64_t(3 * deviceBufferFrames);
+             waited += 5)
+            SDL_Delay(5);
         // Closing waits for a running callback and stops the mixing thread.
         SDL_CloseAudioDevice(player.device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     destroySong(player.song);
     resetPlayer(PlayerMode::closed, 0);
+}
+
+void modSetVolume(float level) {
+    player.volume.store(std::clamp(level, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags) {

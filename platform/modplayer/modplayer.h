@@ -30,8 +30,12 @@ int modInit(int device, uint32_t frequency, uint32_t flags);
 // Opens no device: the mixer runs only inside modRenderOffline. Succeeds unless the rate is
 // outside 4,000..49,170 Hz or the layer is already initialised.
 int modInitOffline(uint32_t frequency);
-// Stops the output and releases everything, the current module included.
+// Stops the output and releases everything, the current module included. A device is first
+// brought down to silence (at most about a fifth of a second), so that the end makes no click.
 void modFree();
+// The output's volume: 0 silent to 1 full (the level after initialisation). The mixer moves to
+// a new level gradually across the next block it mixes, so that changes make no click.
+void modSetVolume(float level);
 
 // The bytes (memory = 1; `length` bytes from bytes + offset) become the one current module,
 // replacing (and freeing) one still loaded. Non-zero on success; on failure (empty, truncated,

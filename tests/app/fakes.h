@@ -13,6 +13,7 @@ struct FakePlatform {
     int activeQueries = 0;
     uint64_t presentsAtSleep = 0;
     std::string errorText, errorCaption;
+    std::vector<float> volumes; // every modSetVolume level, in order
 };
 
 extern FakePlatform fake;

@@ -112,6 +112,7 @@ TEST_F(FrameLoop, InactiveModuleAdvancesLikeNextWithOneQueryPerFrame) {
 
 TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
     frame();
+    EXPECT_TRUE(fake.volumes.empty()) << "the fade-in leaves the music alone";
     frame({keyEscape});
     EXPECT_TRUE(state.input.exiting);
     EXPECT_EQ(state.input.fadeLevel, 0.0f) << "the next frame is drawn fully visible";
@@ -124,8 +125,13 @@ TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
         if (!exited) {
             EXPECT_TRUE(std::find(fake.calls.begin(), fake.calls.end(), "free") ==
                         fake.calls.end());
+            ASSERT_FALSE(fake.volumes.empty());
+            EXPECT_FLOAT_EQ(fake.volumes.back(), std::max(0.0f, 1.0f - state.input.fadeLevel))
+                << "the music fades with the picture";
         }
     }
+    ASSERT_FALSE(fake.volumes.empty());
+    EXPECT_EQ(fake.volumes.back(), 0.0f) << "silent when the audio is freed";
     ASSERT_TRUE(exited);
     EXPECT_GT(state.input.fadeLevel, 1.0f);
     float seconds = float(timerMs - 16 - escapeAt) * 0.001f;

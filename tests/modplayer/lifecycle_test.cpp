@@ -1,4 +1,7 @@
 // Loading, playing, restarting and freeing the one current module.
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "tests/modplayer/fixtures.h"
@@ -77,6 +80,38 @@ TEST(Lifecycle, NothingLoadsBeforeInitialisationOrAfterFree) {
     modFree(); // harmless twice
     for (uint32_t rate : {0u, 3999u, 49171u})
         EXPECT_EQ(modInitOffline(rate), 0);
+}
+
+} // namespace
+
+namespace {
+
+int largestStep(const std::vector<int16_t>& audio, size_t from, size_t to) {
+    int step = 0;
+    for (size_t i = from + 2; i < to; ++i)
+        step = std::max(step, std::abs(audio[i] - audio[i - 2]));
+    return step;
+}
+
+TEST_F(Offline, VolumeMovesGraduallyToItsLevelAndDownToSilence) {
+    const size_t block = 1024;
+    playWatched(fixtureXm(), modLoadLoop);
+    std::vector<int16_t> full = render(8 * block, block);
+    modMusicPlay();
+    render(2 * block, block);
+    modSetVolume(0.5f);
+    std::vector<int16_t> half = render(6 * block, block);
+    // After the ramp block, exactly scaled (samples: two a frame).
+    for (size_t i = 2 * block; i < 12 * block; ++i)
+        ASSERT_EQ(half[i], int16_t(float(full[i + 4 * block]) * 0.5f)) << "sample " << i;
+    modSetVolume(0.0f);
+    std::vector<int16_t> out = render(3 * block, block);
+    EXPECT_TRUE(silent(out, block)) << "silent after one block";
+    // The ramp down to silence moves no faster than the music itself: no click.
+    EXPECT_LE(largestStep(out, 0, 2 * block), largestStep(full, 0, full.size()) + 64);
+    EXPECT_FALSE(silent(out)) << "the first block fades rather than cuts";
+    modSetVolume(1.0f);
+    EXPECT_FALSE(silent(render(block, block)));
 }
 
 } // namespace

@@ -20,6 +20,7 @@ int modInitOffline(uint32_t) {
     return 1;
 }
 void modFree() {}
+void modSetVolume(float) {}
 
 int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags) {
     ModCall call{ModCall::Load, uint32_t(memory), offset, length, flags};
