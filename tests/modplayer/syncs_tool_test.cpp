@@ -75,11 +75,15 @@ TEST(SyncsTool, RefusesWhatItCannotPlay) {
     Bytes notModule(5000, 0x55);
     std::string path = writeFile("b.xm", notModule);
     std::string xm = writeFile("c.xm", fixtureXm());
-    for (const std::string& arguments : {path, std::string("/nonexistent/file.xm"), std::string(""),
-                                         xm + " -1", xm + " soon", xm + " 1 2"}) {
-        ToolRun run = runTool(arguments);
-        EXPECT_EQ(run.exitCode, 1) << arguments;
-        EXPECT_EQ(run.out, "") << arguments;
+    const struct {
+        std::string arguments;
+        int exitCode; // 1 for a file it cannot play, 2 for a bad command line
+    } cases[] = {{path, 1},        {"/nonexistent/file.xm", 1}, {"", 2},
+                 {xm + " -1", 2},  {xm + " soon", 2},           {xm + " 1 2", 2}};
+    for (const auto& c : cases) {
+        ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
     }
     std::filesystem::remove(path);
     std::filesystem::remove(xm);

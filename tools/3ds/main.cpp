@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "model/model.h"
+#include "tools/input/input_file.h"
 
 namespace {
+
+constexpr size_t maxFileBytes = 256u << 20;
 
 // Control bytes and the backslash are written as \xNN so that each object stays one line.
 std::string printableName(const std::string& name) {
@@ -46,30 +48,44 @@ std::string extents(const std::vector<Vec3>& vertices) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* path = nullptr;
+    std::string path;
+    int files = 0;
     bool prepared = false;
-    bool usage = argc < 2 || argc > 3;
-    for (int i = 1; i < argc && !usage; ++i) {
-        if (std::strcmp(argv[i], "--prepared") == 0)
-            prepared = true;
-        else if (!path)
-            path = argv[i];
-        else
-            usage = true;
-    }
-    if (usage || !path) {
-        std::fprintf(stderr, "usage: vantrel-3ds FILE [--prepared]\n");
+    CommandLine line{
+        .program = "vantrel-3ds",
+        .synopsis = "[OPTION]... FILE",
+        .description =
+            "Reads a 3DS file with the intro's model reader and prints one object a line,\n"
+            "tab-separated: name, vertex count, face count, texture-coordinate count, then\n"
+            "min x, max x, min y, max y, min z, max z in the reader's axis order.",
+        .options = {{"--prepared", nullptr, "give the counts after mesh preparation",
+                     setFlag(prepared)}},
+        .positional =
+            [&](const char* word) {
+                if (files++ > 0) return std::string("unexpected argument \"") + word + "\"";
+                path = word;
+                return std::string();
+            },
+        .examples = "  vantrel-3ds build/assets/player.3ds --prepared\n",
+        .exitCodes = "  0    the objects were printed\n"
+                     "  1    the file cannot be read or the reader refuses it\n"
+                     "  2    a bad command line\n",
+    };
+    int exitCode = takeCommandLine(line, argc, argv);
+    if (exitCode >= 0) return exitCode;
+    if (files == 0) {
+        printCommandError(line, "FILE is missing");
         return 2;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vantrel-3ds: cannot read %s\n", path);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readInputFile(path, maxFileBytes, bytes, error)) {
+        std::fprintf(stderr, "vantrel-3ds: %s\n", error.c_str());
         return 1;
     }
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     std::unique_ptr<Model> model(readModel(bytes.data(), bytes.size()));
     if (model->fault != ModelFault::None) {
-        std::fprintf(stderr, "vantrel-3ds: %s: %s at byte %zu\n", path,
+        std::fprintf(stderr, "vantrel-3ds: %s: %s at byte %zu\n", path.c_str(),
                      modelFaultText(model->fault), model->faultOffset);
         return 1;
     }
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
         if (prepared && !prepareMesh(object)) {
             std::fprintf(stderr,
                          "vantrel-3ds: %s: object %zu (%s) has a face with a missing vertex\n",
-                         path, i, printableName(object.name).c_str());
+                         path.c_str(), i, printableName(object.name).c_str());
             return 1;
         }
         out += printableName(object.name) + "\t" + std::to_string(object.vertices.size()) + "\t" +

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
@@ -67,16 +68,28 @@ double benchNowMs() {
 }
 
 int main(int argc, char** argv) {
-    int frames = 300;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: vantrel-bench [--frames N]\n");
-            return 2;
-        }
-    }
-    if (frames < 1) frames = 1;
+    long frameCount = 300;
+    CommandLine line{
+        .program = "vantrel-bench",
+        .synopsis = "[OPTION]...",
+        .description =
+            "Times whole frames of the intro headless, beside the floor measured in the same\n"
+            "run (clearing both targets, one full-screen quad, the resolve), and the pieces of\n"
+            "a frame. Prints one figure a line as \"name: value\" (milliseconds where the\n"
+            "name ends in _ms).",
+        .options = {{"--frames", "N", "frames to time (default 300)",
+                     [&frameCount](const char* value) {
+                         return parseIntegerOption("--frames", value, 1, 1000000, frameCount);
+                     }}},
+        .positional = nullptr,
+        .examples = "  vantrel-bench --frames 300\n",
+        .exitCodes = "  0    the figures were printed\n"
+                     "  1    no OpenGL 3.3 device, program or image\n"
+                     "  2    a bad command line\n",
+    };
+    int exitCode = takeCommandLine(line, argc, argv);
+    if (exitCode >= 0) return exitCode;
+    const int frames = int(frameCount);
 
     double start = benchNowMs();
     StartupMode mode{.headless = true,

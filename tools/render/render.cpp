@@ -28,6 +28,8 @@
 #include "platform/png/png.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
+#include "tools/render/output_file.h"
+#include "tools/render/progress.h"
 #include "tools/render/render_options.h"
 #include "tools/render/wav.h"
 
@@ -126,11 +128,10 @@ std::string timeName(double t) {
 
 int main(int argc, char** argv) {
     Options o = parse(argc, argv);
-    std::error_code created;
-    if (!o.out.empty()) std::filesystem::create_directories(o.out, created);
-    if (created) {
-        std::fprintf(stderr, "vantrel-render: cannot create the folder %s: %s\n", o.out.c_str(),
-                     created.message().c_str());
+    std::string error;
+    if ((!o.out.empty() && !prepareOutputFolder(o.out, error)) ||
+        (!o.wav.empty() && !checkOutputFile(o.wav, error))) {
+        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
         return 1;
     }
 
@@ -157,8 +158,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     SilenceMeter silence;
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
+    ProgressLine progress = startProgress();
     for (long k = 0; k <= lastFrame; ++k) {
         run.frame = k;
+        showProgress(progress, double(k) / o.fps, double(lastFrame) / o.fps, "vantrel-render");
         uint64_t timerMs = uint64_t(std::llround(double(k) * 1000.0 / o.fps));
         // The music up to this frame's timer reading is mixed first; its syncs see the previous
         // frame's scene time, as they would on the mixing thread.
@@ -179,9 +182,13 @@ int main(int argc, char** argv) {
                 ok = writeTarget(state.gfx.displaySurface, o.out + "/display-" + name + ".png") &&
                      ok;
         }
-        if (reportEvery && k > 0 && k % reportEvery == 0) printReport(timerMs * 0.001, silence);
+        if (reportEvery && k > 0 && k % reportEvery == 0) {
+            endProgress(progress);
+            printReport(timerMs * 0.001, silence);
+        }
         if (exiting) break;
     }
+    endProgress(progress);
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (!o.wav.empty() && !writeWav(o.wav, audio, sampleRate)) {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", o.wav.c_str());

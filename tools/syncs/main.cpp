@@ -5,12 +5,12 @@
 // SECONDS defaults to 60. A file that is not a module gives a message and exit code 1.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/modplayer/modplayer.h"
+#include "tools/input/input_file.h"
 
 namespace {
 
@@ -18,44 +18,75 @@ constexpr uint32_t rate = 44100;
 constexpr double maxSeconds = 24 * 3600;
 constexpr size_t maxFileBytes = 256u << 20;
 
-void printEvent(uint32_t, uint32_t data, uint32_t instrument) {
-    std::printf("%.3f %u %u\n", double(modOfflineEventFrame()) / rate, instrument, data & 0xFFFF);
+struct SyncsOptions {
+    std::string path;
+    double seconds = 60;
+    int words = 0; // FILE and SECONDS seen so far
+};
+
+CommandLine syncsCommandLine(SyncsOptions& o) {
+    CommandLine line{
+        .program = "vantrel-syncs",
+        .synopsis = "[OPTION]... FILE [SECONDS]",
+        .description =
+            "Plays a module (Extended Module or ProTracker) offline for SECONDS (default 60),\n"
+            "looped as the jukebox plays it, and prints one instrument event a line:\n"
+            "\"TIME INSTRUMENT NOTE\", TIME in seconds with three decimals, the instrument\n"
+            "counted from 1 (1 to 32 are watched), the note 0 to 119 (C-0 = 0).",
+        .options = {},
+        .positional =
+            [&o](const char* word) {
+                if (o.words++ == 0) {
+                    o.path = word;
+                    return std::string();
+                }
+                if (o.words > 2) return std::string("unexpected argument \"") + word + "\"";
+                return parseNumberOption("SECONDS", word, 0, maxSeconds, o.seconds);
+            },
+        .examples = "  vantrel-syncs build/assets/song-0.xm 30\n",
+        .exitCodes = "  0    the events were printed\n"
+                     "  1    the file cannot be read or is not a module\n"
+                     "  2    a bad command line\n",
+    };
+    return line;
 }
 
-int fail(const char* message, const char* detail) {
-    std::fprintf(stderr, "vantrel-syncs: %s%s\n", message, detail);
-    return 1;
+void printEvent(uint32_t, uint32_t data, uint32_t instrument) {
+    std::printf("%.3f %u %u\n", double(modOfflineEventFrame()) / rate, instrument, data & 0xFFFF);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) return fail("usage: vantrel-syncs FILE [SECONDS]", "");
-    double seconds = 60;
-    if (argc == 3) {
-        char* end = nullptr;
-        seconds = std::strtod(argv[2], &end);
-        if (end == argv[2] || *end != 0 || !(seconds >= 0 && seconds <= maxSeconds))
-            return fail("SECONDS must be a number from 0 to 86400, not ", argv[2]);
+    SyncsOptions o;
+    CommandLine line = syncsCommandLine(o);
+    int exitCode = takeCommandLine(line, argc, argv);
+    if (exitCode >= 0) return exitCode;
+    if (o.words == 0) {
+        printCommandError(line, "FILE is missing");
+        return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) return fail("cannot read ", argv[1]);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    if (bytes.size() > maxFileBytes) return fail("file too large: ", argv[1]);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readInputFile(o.path, maxFileBytes, bytes, error)) {
+        std::fprintf(stderr, "vantrel-syncs: %s\n", error.c_str());
+        return 1;
+    }
 
     modInitOffline(rate);
     if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()),
                       modLoadLoop | modLoadSensitiveRamp)) {
         modFree();
-        return fail("not an Extended Module or ProTracker module: ", argv[1]);
+        std::fprintf(stderr, "vantrel-syncs: %s: not an Extended Module or ProTracker module\n",
+                     o.path.c_str());
+        return 1;
     }
     modMusicPlay();
     for (uint32_t n = 1; n <= 32; ++n)
         modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, printEvent, n);
 
     std::vector<int16_t> buffer(2 * 4096);
-    size_t frames = size_t(std::llround(seconds * rate));
+    size_t frames = size_t(std::llround(o.seconds * rate));
     for (size_t done = 0; done < frames; done += 4096)
         modRenderOffline(buffer.data(), std::min<size_t>(4096, frames - done));
     modFree();
