@@ -17,12 +17,11 @@ FramePacer startPacer(int refreshHz) {
                       .nextFrameMs = 0.0};
 }
 
-uint32_t paceFrame(FramePacer& pacer, uint32_t nowMs) {
+uint32_t paceFrame(FramePacer& pacer, uint64_t nowMs) {
     double now = double(nowMs);
     if (!pacer.capped) {
         if (pacer.windowFrames == 0) pacer.windowStart = nowMs;
         if (++pacer.windowFrames <= measuredFrames) return 0;
-        // Timer readings are unsigned 32-bit: the difference stays right across a wrap.
         double average = double(nowMs - pacer.windowStart) / measuredFrames;
         pacer.windowFrames = 0;
         if (average >= unsyncedShare * pacer.periodMs) return 0;
@@ -30,8 +29,7 @@ uint32_t paceFrame(FramePacer& pacer, uint32_t nowMs) {
         pacer.nextFrameMs = now;
     }
     double wait = pacer.nextFrameMs - now;
-    // Far behind (a slow frame), or the timer wrapped: count from now.
-    if (wait < -pacer.periodMs || wait > pacer.periodMs) {
+    if (wait < -pacer.periodMs) { // far behind (a slow frame): count from now
         pacer.nextFrameMs = now;
         wait = 0.0;
     }

@@ -10,7 +10,7 @@
 
 struct FramePacer {
     double periodMs;      // one refresh of the display
-    uint32_t windowStart; // ms: timer reading at the start of the measuring window
+    uint64_t windowStart; // ms: timer reading at the start of the measuring window
     int windowFrames;     // frames seen in the measuring window
     bool capped;          // presenting was found not to wait: the loop sleeps to the period
     double nextFrameMs;   // when capped: the timer reading at which the next frame may start
@@ -20,4 +20,4 @@ struct FramePacer {
 FramePacer startPacer(int refreshHz);
 // Called once a frame, right after the frame has been presented, with the timer reading in
 // milliseconds. Returns how many milliseconds to sleep before the next frame (0: none).
-uint32_t paceFrame(FramePacer& pacer, uint32_t nowMs);
+uint32_t paceFrame(FramePacer& pacer, uint64_t nowMs);
