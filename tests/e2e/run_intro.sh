@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End to end: the real vantrel binary in a real window under Xvfb, with SDL's dummy audio driver.
+# End to end: the real vantrel binary in a real window under Xvfb, its sound written to a file by
+# SDL's disk audio driver.
 # Usage: run_intro.sh BUILD_DIR
 set -u
 build=$1
@@ -8,8 +9,9 @@ screen_lit=$build/tests/e2e/screen_lit
 source "$(dirname "$0")/x_session.sh"
 start_x 1024x768
 
-# 1. The intro runs, lights the screen, takes an arrow key, and Escape ends it with 0.
-SDL_AUDIODRIVER=dummy "$vantrel" >"$work/out" 2>&1 &
+# 1. The intro runs, lights the screen, takes an arrow key, and Escape ends it with 0; the music
+# fades out with the picture and ends in silence.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$vantrel" >"$work/out" 2>&1 &
 pid=$!
 sleep 7
 kill -0 $pid 2>/dev/null || fail "vantrel ended by itself: $(cat "$work/out")"
@@ -22,6 +24,15 @@ start=$(date +%s.%N)
 quit $pid
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 1.5) }' || fail "Escape took $(awk -v s="$start" -v e="$end" 'BEGIN{print e-s}') s"
+# peak FROM LENGTH: the loudest sample of the recorded sound in that stretch (seconds; FROM may
+# count from the end, as -0.6).
+peak() {
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/audio.raw" -n trim "$1" "$2" stat 2>&1 |
+    awk '/Maximum amplitude/ {print $3}'
+}
+before=$(peak -0.7 0.2) last=$(peak -0.03 0.03)
+awk -v b="$before" -v l="$last" 'BEGIN { exit !(b > 0.02 && l == 0) }' ||
+  fail "the music does not fade to silence at the end (peak $before before the fade, $last at the end)"
 
 # 2. With no sound device the program says so in a message box (and on standard error), after
 # the pause; the box's default key dismisses it and the program ends with 255.

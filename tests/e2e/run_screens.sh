@@ -50,7 +50,7 @@ quit $pid
 
 # No display, or only a driver that shows nothing: "no display" and exit code 1, at once.
 for case in "DISPLAY=" "SDL_VIDEODRIVER=offscreen" "SDL_VIDEODRIVER=dummy"; do
-  env "$case" SDL_AUDIODRIVER=dummy timeout 20 "$vantrel" >"$work/out" 2>&1
+  env WAYLAND_DISPLAY= "$case" SDL_AUDIODRIVER=dummy timeout 20 "$vantrel" >"$work/out" 2>&1
   code=$?
   [ $code -eq 1 ] && grep -q "no display" "$work/out" ||
     fail "with $case: exit code $code, $(cat "$work/out")"
