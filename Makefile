@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup setup-run configure build run test test-asan bench soak fuzz screenshots format clean
+.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots format clean
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -14,13 +14,14 @@ setup-run:
 	@bash scripts/setup.sh run
 
 # Configured every time (it takes a moment): tests join the build once their packages are there.
-configure:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-build: setup configure
+build: setup
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: setup-run configure
+run: setup-run
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target vantrel
 	./$(BUILD)/vantrel
 
