@@ -26,11 +26,15 @@ run: setup-run
 	./$(BUILD)/vantrel
 
 # Every test: the normal build's whole suite, then the unit tests under the sanitizers, then the
-# fuzzers for a short, bounded time.
+# fuzzers for a short, bounded time. A failing stage does not hide the later ones: all three run,
+# and the target fails if any of them failed.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	$(MAKE) test-asan
-	$(MAKE) fuzz
+	@status=0; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
+	$(MAKE) test-asan || status=1; \
+	$(MAKE) fuzz || status=1; \
+	[ $$status -eq 0 ] || echo "make test: a stage failed (see above)"; \
+	exit $$status
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Long enough for a week of scene time, short enough that frame numbers stay exact.
+// About 115 days of scene time: long enough for any run, short enough that frame numbers stay
+// exact.
 constexpr double longestTime = 1e7;
 
 int keyCode(const std::string& name) {
