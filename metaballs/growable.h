@@ -15,3 +15,12 @@ template <typename T> T* reallocateArray(T* block, size_t count) {
     if (grown == nullptr) throw std::bad_alloc();
     return static_cast<T*>(grown);
 }
+
+// Doubles `capacity` until `needed` elements fit and enlarges the block to it, keeping the
+// contents; a block that already has room stays as it is.
+template <typename T, typename Count> void growToFit(T*& block, Count& capacity, Count needed) {
+    if (needed <= capacity) return;
+    while (capacity < needed)
+        capacity *= 2;
+    block = reallocateArray(block, size_t(capacity));
+}

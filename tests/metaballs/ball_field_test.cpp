@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "metaballs/ball_field.h"
 #include "tests/metaballs/mesh_checks.h"
@@ -98,6 +100,46 @@ TEST(BallField, NormalWithoutDirectionFallsBackToAUnitVector) {
         EXPECT_EQ(n.z, BallField::fallbackNormal.z) << c.name;
     }
     EXPECT_EQ(length(BallField::fallbackNormal), 1.0);
+}
+
+// The batch calls the polygoniser uses give bit for bit what value() and normal() give point by
+// point, for every batch length (whole groups of lanes and the points left over) and at the
+// points without a gradient direction.
+TEST(BallField, BatchesGiveExactlyThePointByPointResults) {
+    BallField field;
+    field.append({{0.3f, -0.2f, 0.1f}, 0.49f});
+    field.append({{1.1f, 0.4f, -0.6f}, 1.44f});
+    field.append({{-0.5f, 1.2f, 0.7f}, 1.96f});
+    BallField balanced;
+    balanced.append({{-1, 0, 0}, 1.0f});
+    balanced.append({{1, 0, 0}, 1.0f});
+    std::vector<float> x, y, z;
+    for (int i = 0; i < 37; ++i) {
+        x.push_back(-4.0f + 0.217f * float(i));
+        y.push_back(3.0f - 0.161f * float(i * i % 37));
+        z.push_back(0.05f * float(i) - 0.9f);
+    }
+    // Exactly on a centre, in the middle of a group of lanes.
+    x[5] = 1.1f, y[5] = 0.4f, z[5] = -0.6f;
+    for (const BallField* f : {&field, &balanced}) {
+        std::vector<float> xs = x, ys = y, zs = z;
+        if (f == &balanced) xs[9] = ys[9] = zs[9] = 0.0f; // midway: no direction
+        for (int n = 0; n <= int(xs.size()); ++n) {
+            SCOPED_TRACE(n);
+            std::vector<float> values(size_t(n) + 1, -1.0f);
+            std::vector<Vec3> normals(size_t(n) + 1, Vec3{-1, -1, -1});
+            f->values(xs.data(), ys.data(), zs.data(), n, values.data());
+            f->normals(xs.data(), ys.data(), zs.data(), n, normals.data());
+            for (int i = 0; i < n; ++i) {
+                const float v = f->value({xs[i], ys[i], zs[i]});
+                const Vec3 normal = f->normal({xs[i], ys[i], zs[i]});
+                EXPECT_EQ(std::memcmp(&values[i], &v, sizeof v), 0) << "value " << i;
+                EXPECT_EQ(std::memcmp(&normals[i], &normal, sizeof normal), 0) << "normal " << i;
+            }
+            EXPECT_EQ(values[size_t(n)], -1.0f) << "written past the batch";
+            EXPECT_EQ(normals[size_t(n)].x, -1.0f) << "written past the batch";
+        }
+    }
 }
 
 } // namespace

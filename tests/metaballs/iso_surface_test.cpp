@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "metaballs/ball_field.h"
 #include "metaballs/iso_surface.h"
+#include "metaballs/triangle_table.h"
 #include "tests/metaballs/mesh_checks.h"
 
 namespace {
@@ -98,53 +101,114 @@ TEST(IsoSurface, SingleBallGivesAClosedMeshOnItsSphere) {
 
 // Vertices come one per crossed grid edge, in the order the edges are visited: the crossings
 // of slice 0 point by point (x-edge before y-edge), then for each further slice its own
-// crossings followed by the z-edges reaching it. A grid of unequal sides and cells catches a
-// mix-up of the axes.
-TEST(IsoSurface, OneVertexPerCrossedEdgeInVisitingOrder) {
-    BallField field;
-    field.append({{-0.4f, 0.1f, 0.0f}, 0.3f});
-    field.append({{0.5f, -0.2f, 0.3f}, 0.2f});
-    IsoSurface s(&field, 1.0f, {-1.5f, -1.2f, -1.0f}, {1.5f, 1.3f, 1.2f}, 10, 8, 7, 3);
-    s.polygonise();
+// crossings followed by the z-edges reaching it. Triangles come cell by cell, rows (y) outer and
+// cells (x) inner, layer after layer, each the table's row for the cell's corners. Grids of
+// unequal sides and cells catch a mix-up of the axes; one wider than 64 points carries rows of
+// classification over two words.
+TEST(IsoSurface, OneVertexPerCrossedEdgeAndTheTableRowPerCellInVisitingOrder) {
+    struct Grid {
+        const char* name;
+        std::vector<BallSource> sources;
+        Vec3 lower, upper;
+        int cellsX, cellsY, cellsZ;
+    } grids[] = {
+        {"two balls",
+         {{{-0.4f, 0.1f, 0.0f}, 0.3f}, {{0.5f, -0.2f, 0.3f}, 0.2f}},
+         {-1.5f, -1.2f, -1.0f},
+         {1.5f, 1.3f, 1.2f},
+         10,
+         8,
+         7},
+        {"a row of balls over 71 points",
+         {{{-5.5f, 0.0f, 0.0f}, 0.3f},
+          {{-2.0f, 0.1f, 0.0f}, 0.3f},
+          {{1.5f, 0.0f, 0.1f}, 0.3f},
+          {{5.8f, 0.05f, -0.05f}, 0.35f},
+          {{6.3f, 0.0f, 0.0f}, 0.2f}},
+         {-7.0f, -1.0f, -1.0f},
+         {7.0f, 1.1f, 0.9f},
+         70,
+         7,
+         6},
+    };
+    for (const Grid& grid : grids) {
+        SCOPED_TRACE(grid.name);
+        BallField field;
+        for (const BallSource& source : grid.sources)
+            field.append(source);
+        IsoSurface s(&field, 1.0f, grid.lower, grid.upper, grid.cellsX, grid.cellsY, grid.cellsZ,
+                     3);
+        s.polygonise();
 
-    // The grid points as the polygoniser places them: x and y accumulated, z multiplied.
-    auto below = [&](int ix, int iy, int iz) {
-        float y = s.origin.y;
-        for (int k = 0; k < iy; ++k)
-            y += s.cellSize.y;
-        float x = s.origin.x;
-        for (int k = 0; k < ix; ++k)
-            x += s.cellSize.x;
-        return 1.0f >= field.value({x, y, s.origin.z + float(iz) * s.cellSize.z});
-    };
-    struct Edge {
-        int axis, ix, iy, iz;
-        bool operator==(const Edge&) const = default;
-    };
-    std::vector<Edge> expected;
-    for (int iz = 0; iz <= s.cellsZ; ++iz) {
-        for (int iy = 0; iy <= s.cellsY; ++iy)
-            for (int ix = 0; ix <= s.cellsX; ++ix) {
-                if (ix < s.cellsX && below(ix, iy, iz) != below(ix + 1, iy, iz))
-                    expected.push_back({0, ix, iy, iz});
-                if (iy < s.cellsY && below(ix, iy, iz) != below(ix, iy + 1, iz))
-                    expected.push_back({1, ix, iy, iz});
+        // The grid points as the polygoniser places them: x and y accumulated, z multiplied.
+        auto below = [&](int ix, int iy, int iz) {
+            float y = s.origin.y;
+            for (int k = 0; k < iy; ++k)
+                y += s.cellSize.y;
+            float x = s.origin.x;
+            for (int k = 0; k < ix; ++k)
+                x += s.cellSize.x;
+            return 1.0f >= field.value({x, y, s.origin.z + float(iz) * s.cellSize.z});
+        };
+        struct Edge {
+            int axis, ix, iy, iz;
+            bool operator==(const Edge&) const = default;
+            bool operator<(const Edge& o) const {
+                return std::tie(axis, ix, iy, iz) < std::tie(o.axis, o.ix, o.iy, o.iz);
             }
-        if (iz == 0) continue;
-        for (int iy = 0; iy <= s.cellsY; ++iy)
-            for (int ix = 0; ix <= s.cellsX; ++ix)
-                if (below(ix, iy, iz - 1) != below(ix, iy, iz))
-                    expected.push_back({2, ix, iy, iz - 1});
-    }
+        };
+        std::vector<Edge> expected;
+        for (int iz = 0; iz <= s.cellsZ; ++iz) {
+            for (int iy = 0; iy <= s.cellsY; ++iy)
+                for (int ix = 0; ix <= s.cellsX; ++ix) {
+                    if (ix < s.cellsX && below(ix, iy, iz) != below(ix + 1, iy, iz))
+                        expected.push_back({0, ix, iy, iz});
+                    if (iy < s.cellsY && below(ix, iy, iz) != below(ix, iy + 1, iz))
+                        expected.push_back({1, ix, iy, iz});
+                }
+            if (iz == 0) continue;
+            for (int iy = 0; iy <= s.cellsY; ++iy)
+                for (int ix = 0; ix <= s.cellsX; ++ix)
+                    if (below(ix, iy, iz - 1) != below(ix, iy, iz))
+                        expected.push_back({2, ix, iy, iz - 1});
+        }
 
-    std::vector<Edge> found;
-    for (int i = 0; i < s.vertexCount; ++i) {
-        GridEdge e = gridEdgeOf(s, s.vertices[i].position);
-        found.push_back({e.axis, e.index[0], e.index[1], e.index[2]});
+        std::vector<Edge> found;
+        for (int i = 0; i < s.vertexCount; ++i) {
+            GridEdge e = gridEdgeOf(s, s.vertices[i].position);
+            found.push_back({e.axis, e.index[0], e.index[1], e.index[2]});
+        }
+        ASSERT_GT(expected.size(), 100u);
+        ASSERT_EQ(found, expected);
+
+        // Corner k of the cell at (ix, iy, iz - 1), in the table's numbering.
+        const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
+                                  {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+        std::map<Edge, uint32_t> vertexOf;
+        for (size_t i = 0; i < expected.size(); ++i)
+            vertexOf[expected[i]] = uint32_t(i);
+        std::vector<uint32_t> triangles;
+        for (int iz = 1; iz <= s.cellsZ; ++iz)
+            for (int iy = 0; iy < s.cellsY; ++iy)
+                for (int ix = 0; ix < s.cellsX; ++ix) {
+                    int caseIndex = 0;
+                    for (int k = 0; k < 8; ++k)
+                        caseIndex |=
+                            int(below(ix + corner[k][0], iy + corner[k][1], iz - 1 + corner[k][2]))
+                            << k;
+                    for (const int8_t* e = triangleTable[caseIndex]; *e >= 0; ++e) {
+                        const int* a = corner[edgeCorners[*e][0]];
+                        const int* b = corner[edgeCorners[*e][1]];
+                        const int axis = a[0] != b[0] ? 0 : a[1] != b[1] ? 1 : 2;
+                        const Edge edge{axis, ix + std::min(a[0], b[0]), iy + std::min(a[1], b[1]),
+                                        iz - 1 + std::min(a[2], b[2])};
+                        ASSERT_EQ(vertexOf.count(edge), 1u);
+                        triangles.push_back(vertexOf[edge]);
+                    }
+                }
+        EXPECT_EQ(indexCopy(s), triangles);
+        EXPECT_TRUE(isClosed(meshTopology(s)));
     }
-    ASSERT_GT(expected.size(), 100u);
-    EXPECT_EQ(found, expected);
-    EXPECT_TRUE(isClosed(meshTopology(s)));
 }
 
 // A ball centred on the grid's x = 1 face is cut there and left open: no cap closes it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "metaballs/metaballs.h"
 #include "tests/metaballs/mesh_checks.h"
@@ -98,6 +99,38 @@ TEST(MetaballMotion, SurfaceStaysClosedAndInsideTheGridOverAllPhases) {
                                Vec3{u, v, 4}, Vec3{u, v, -4}})
                     ASSERT_LT(scene.field.value(p), 1.0f) << "phase " << g;
             }
+    }
+}
+
+// The scene's field answered one point at a time, through the interface's own batch loops.
+class PointByPointField final : public ScalarField {
+  public:
+    explicit PointByPointField(const BallField& balls) : field(balls) {}
+    float value(const Vec3& p) const override { return field.value(p); }
+    Vec3 normal(const Vec3& p) const override { return field.normal(p); }
+    const BallField& field;
+};
+
+// The ball field works on several points at a time; the mesh is bit for bit the one a field
+// asked point by point gives, over the whole sweep of shapes.
+TEST(MetaballMotion, MeshIsTheSameAsWithTheFieldAskedPointByPoint) {
+    MetaballScene scene;
+    PointByPointField pointByPoint(scene.field);
+    IsoSurface reference(&pointByPoint, 1.0f, {-4, -4, -4}, {4, 4, 4}, 24, 24, 24, 3);
+    const IsoSurface& s = scene.surface;
+    ASSERT_EQ(std::memcmp(&reference.cellSize, &s.cellSize, sizeof(Vec3)), 0);
+    for (float g = 0.0f; g < 100.0f; g += 0.37f) {
+        placeMetaballs(scene.field, g);
+        scene.surface.polygonise();
+        reference.polygonise();
+        ASSERT_EQ(s.vertexCount, reference.vertexCount) << "phase " << g;
+        ASSERT_EQ(s.indexCount, reference.indexCount) << "phase " << g;
+        ASSERT_EQ(std::memcmp(s.vertices, reference.vertices,
+                              size_t(s.vertexCount) * sizeof(SurfaceVertex)),
+                  0)
+            << "phase " << g;
+        ASSERT_EQ(std::memcmp(s.indices, reference.indices, size_t(s.indexCount) * 4), 0)
+            << "phase " << g;
     }
 }
 
