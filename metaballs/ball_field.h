@@ -26,9 +26,9 @@ class BallField final : public ScalarField {
     // no direction; the normal is then `fallbackNormal` so that no vertex carries NaN.
     Vec3 normal(const Vec3& point) const override;
     // Both several points at a time with vector instructions, bit for bit as above.
-    void values(const float* x, const float* y, const float* z, int32_t count,
+    void values(const float* x, const float* y, const float* z, int32_t n,
                 float* out) const override;
-    void normals(const float* x, const float* y, const float* z, int32_t count,
+    void normals(const float* x, const float* y, const float* z, int32_t n,
                  Vec3* out) const override;
     // Enlarges the array to exactly count + 1 sources and copies the source to the end.
     void append(const BallSource& source);
