@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct StartupMode {
     bool headless;             // a device without a window (tools and tests)
@@ -15,8 +17,16 @@ struct StartupMode {
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or
 // the program's exit code: -1 after an audio failure (reported in a message box), 1 when the
-// machine cannot give a window, a device, a shader or an image (reported on standard error).
+// machine cannot give a window, a device, a shader or an image (reported on standard error), 2
+// when none of the user's own modules plays (the playlist having changed since it was made).
 int startUp(const StartupMode& mode);
+
+// The FILE|FOLDER arguments of vantrel and vantrel-render: makes the playlist of the user's own
+// modules from them (a line on standard error for each entry left out) and, with `list`, prints
+// the playlist (the built-in one without arguments). Returns -1 when the program goes on, else
+// its exit code: 0 after the list, 2 when none of the arguments gives a playable module.
+int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
+                 bool loop, bool list);
 
 // Where the frame reads the keyboard, after the frame has been presented: `poll` (may be null)
 // runs once, then `down` answers for each polled key (a virtual-key code of window.h).

@@ -2,12 +2,14 @@
 // buffer, fade, present, keyboard, exit check.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "app/app.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
 #include "model/model.h"
 #include "music/music.h"
+#include "music/playlist.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
@@ -125,7 +127,7 @@ void updateFade() {
 void pollKeys(const KeySource& keys) {
     if (keys.poll) keys.poll();
     DemoState::Input& in = state.input;
-    for (int key : {keyLeft, keyRight, keyUp, keyDown, keyEscape}) {
+    for (int key : {keyLeft, keyRight, keyUp, keyDown, keyEscape, keySpace}) {
         if (keys.down(key)) {
             if (!in.keyPressed[key] && !in.keyHeld[key]) {
                 in.keyPressed[key] = 1;
@@ -141,14 +143,22 @@ void pollKeys(const KeySource& keys) {
 }
 
 void switchSong(int direction) {
-    state.music.currentSong = (state.music.currentSong + (direction < 0 ? 9 : 1)) % songCount;
-    playSong(state.music.currentSong);
+    // Only the user's own modules can fail to play; with none left the show fades out.
+    if (!stepSong(direction)) {
+        if (!state.input.exiting) {
+            std::fprintf(stderr, "vantrel: no playable module is left\n");
+            state.input.exiting = true;
+            state.input.fadeLevel = 0.0f;
+        }
+        return;
+    }
     state.music.switchDirection = direction;
     state.music.songStartTime = state.clock.sceneTime;
 }
 
 void handleKeys() {
     const uint8_t* pressed = state.input.keyPressed;
+    if (pressed[keySpace]) togglePause();
     if (pressed[keyLeft] || pressed[keyUp]) switchSong(-1);
     bool next = pressed[keyRight] || pressed[keyDown];
     // The automatic advance asks the player only when no next key decided it already.

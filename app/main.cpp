@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    int own = takeOwnMusic("vantrel", options.paths, options.recursive, options.loop, options.list);
+    if (own >= 0) return own;
+
     StartupMode mode{.headless = false,
                      .blackPause = true,
                      .offlineAudio = false,

@@ -9,6 +9,7 @@
 #include "metaballs/metaballs.h"
 #include "model/model.h"
 #include "music/music.h"
+#include "music/playlist.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
@@ -165,8 +166,10 @@ int startUp(const StartupMode& mode) {
         return -1;
     }
 
-    state.music.currentSong = 0;
-    playSong(0);
+    if (!playFirstSong()) {
+        std::fprintf(stderr, "vantrel: none of the modules plays\n");
+        return 2;
+    }
 
     state.clock.startSeconds = float(mode.readTimer()) * 0.001f;
     state.input.fadeLevel = 1.0f;

@@ -1,13 +1,14 @@
 // The music visualiser: two translucent strips along the bottom and top edges, each with a row of
-// 60 spinning squares, one per note 30..89. A hit swells its squares and swings their colour
-// toward the complement of the frame's base colour.
+// 60 spinning squares, one per note 30..89 (moved by noteBarShift for the user's own modules). A
+// hit swells its squares and swings their colour toward the complement of the frame's base colour.
+#include <algorithm>
 #include <cmath>
 
-#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
+#include "scene/state.h"
 
 ColorVertex noteSquares[720];
 
@@ -29,6 +30,8 @@ void updateNoteSquares() {
     const float cr = std::fabs(std::sin(0.24f * t + 2.3f));
     const float cg = std::fabs(std::sin(0.22f * t + 3.5f));
     const float cb = std::fabs(std::sin(0.23f * t + 6.7f));
+    // The user's own modules move the window to where their notes lie; kept inside 0..119.
+    const int shift = std::clamp(int(state.music.noteBarShift), -lowestNote, 119 - 89);
 
     for (int j = 0; j < squareCount; ++j) {
         const int k = j % rowLength;
@@ -38,7 +41,7 @@ void updateNoteSquares() {
         const float x0 =
             static_cast<float>(k + 1) * 0.013114754f + static_cast<float>(k) * 0.02f - 1.0f;
 
-        const float dt = t - state.music.noteHitTime[lowestNote + k];
+        const float dt = t - state.music.noteHitTime[lowestNote + shift + k];
         const float h = (15.0f * dt * std::exp(-8.0f * dt) + 0.25f) * 0.02f;
         const float w = h + 0.01f * (std::sin(8.0f * o + 5.0f * t) + 1.0f);
         const float r = 3.0f * t + 8.0f * o;

@@ -6,6 +6,11 @@
 
 #include "model/model.h"
 
+namespace {
+// switch_time of the flash's peak: k = s 2^(-11.54 s) is greatest at s = 1/8.
+constexpr float pausedGlowTime = 0.125f;
+} // namespace
+
 ModelPlacement modelPlacement(float t) {
     // a itself stays in double; c and s are rounded to floats, as is u.
     double a = 0.3 * t;
@@ -70,6 +75,11 @@ void drawModel() {
         if (look.flashDirection != 0 && look.flashDirection == state.music.switchDirection) {
             gfxSetPixelFloat(pixel, "song_switch", 1.0f);
             gfxSetPixelFloat(pixel, "switch_time", (t - state.music.songStartTime) * 2.0f);
+        }
+        // While the music is paused the play/pause button stays lit at the flash's peak.
+        if (look.texture == &DemoState::Graphics::playPauseIcon && state.music.paused) {
+            gfxSetPixelFloat(pixel, "song_switch", 1.0f);
+            gfxSetPixelFloat(pixel, "switch_time", pausedGlowTime);
         }
         gfxSetSamplerFilter(GfxFilter::Linear, GfxFilter::Linear);
         gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);

@@ -1,5 +1,5 @@
-#include "scene/state.h"
 #include "music/music.h"
+#include "scene/state.h"
 
 namespace {
 constexpr uint32_t anyLow = 0, anyHigh = 119;
@@ -40,7 +40,10 @@ void onInstrumentSync(uint32_t, uint32_t data, uint32_t user) {
     if (note >= 120) return;
     DemoState::Music& music = state.music;
     music.noteHitTime[note] = t;
-    const uint8_t accents = accentsOf(music.currentSong, user, note);
+    // The user's own modules: the instruments found for them (accent_finder.cpp).
+    const uint8_t accents = music.ownMusic ? uint8_t((user == music.foundAccentA ? accentA : 0) |
+                                                     (user == music.foundAccentB ? accentB : 0))
+                                           : accentsOf(music.currentSong, user, note);
     if (accents & accentA) music.accentTimeA = t;
     if (accents & accentB) music.accentTimeB = t;
 }

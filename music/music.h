@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SongEntry {
     const char* title;     // NUL-terminated, lower case
@@ -16,6 +17,12 @@ extern const SongEntry songTable[songCount];
 
 // Replaces the playing module with row `index` and registers the instrument syncs.
 void playSong(int index);
+// Replaces the playing module with the module file at `path`, played once through (or looped),
+// with accents and the note bars' window found from its patterns. False with `why` set when
+// the file cannot be read or played; nothing plays then.
+bool playOwnSong(const std::string& path, bool loop, std::string& why);
+// Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.
+void togglePause();
 // The module player's sync callback; runs on the mixing thread.
 void onInstrumentSync(uint32_t handle, uint32_t data, uint32_t user);
 // Stage B, slot B5: the playlist with its highlight bar.

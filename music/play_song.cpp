@@ -1,17 +1,71 @@
-#include "scene/state.h"
-#include "music/music.h"
-#include "platform/modplayer/modplayer.h"
+#include <vector>
 
-void playSong(int index) {
-    const SongEntry& song = songTable[index];
-    modMusicFree();
-    modMusicLoad(1, song.module, 0, song.size, modLoadLoop | modLoadSensitiveRamp);
-    // A loaded module stays silent until it plays, so syncs registered first are in place
-    // before the mixer can reach the song's first tick: its first notes raise their events.
+#include "music/accent_finder.h"
+#include "music/music.h"
+#include "music/playlist.h"
+#include "platform/modplayer/modplayer.h"
+#include "scene/state.h"
+
+namespace {
+
+void watchInstruments() {
     uint32_t* handles = state.music.syncHandles;
     for (uint32_t n = 1; n <= 32; ++n) {
         modMusicRemoveSync(handles[n - 1]);
         handles[n - 1] = modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, onInstrumentSync, n);
     }
+}
+
+void endPause() {
+    state.music.paused = false;
+    state.music.pausedSeconds = 0.0f;
+}
+
+} // namespace
+
+void playSong(int index) {
+    const SongEntry& song = songTable[index];
+    endPause();
+    modMusicFree();
+    modMusicLoad(1, song.module, 0, song.size, modLoadLoop | modLoadSensitiveRamp);
+    // A loaded module stays silent until it plays, so syncs registered first are in place
+    // before the mixer can reach the song's first tick: its first notes raise their events.
+    watchInstruments();
     modMusicPlay();
+}
+
+bool playOwnSong(const std::string& path, bool loop, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!readModuleFile(path, bytes, why)) return false;
+    ModuleDescription module;
+    if (modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why) !=
+        ModuleVerdict::playable)
+        return false;
+    endPause();
+    // The accents change before the module does: a late hit of the previous module may be judged
+    // by the new song's instruments, as with the built-in table.
+    const FoundAccents accents = findAccents(module.strikes);
+    state.music.foundAccentA = accents.instrumentA;
+    state.music.foundAccentB = accents.instrumentB;
+    state.music.noteBarShift = findNoteBarShift(module.strikes);
+    modMusicFree();
+    const uint32_t flags = modLoadAnyFormat | modLoadSensitiveRamp | (loop ? modLoadLoop : 0);
+    if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), flags)) {
+        why = "does not play";
+        return false;
+    }
+    watchInstruments();
+    modMusicPlay();
+    return true;
+}
+
+void togglePause() {
+    DemoState::Music& music = state.music;
+    const float now = state.clock.sceneTime;
+    if (music.paused)
+        music.pausedSeconds += now - music.pausedAt;
+    else
+        music.pausedAt = now;
+    music.paused = !music.paused;
+    modMusicPause(music.paused);
 }

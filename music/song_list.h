@@ -1,4 +1,5 @@
-// The song list: ten titles in the display font, one per row, with a translucent colour-cycling
+// The song list: the playlist's titles in the display font, one per row (ten at most, a window
+// that scrolls with the playing song over a longer playlist), with a translucent colour-cycling
 // bar behind the playing one that slides from the previous row in 0.3 seconds. World units in
 // the plane z = 0 one unit before the camera (the picture spans about +-1.02 by +-0.77).
 #pragma once
@@ -31,8 +32,12 @@ struct SongListBar {
 
 // The bar's colour at scene time t: alpha 0x72, each channel cycling slowly.
 uint32_t songListBarColour(float t);
-// The bar for the playing row `current`, coming from row current - direction (itself before the
-// first switch, direction 0); `lengths` are the ten titles' lengths.
+// The bar for the playing row `row` with a title of `length` characters, sliding in the first
+// 0.3 seconds after the switch from row `fromRow`, whose title has `fromLength` characters.
+SongListBar songListBarBetween(int fromRow, int fromLength, int row, int length, float sceneTime,
+                               float songStartTime);
+// The bar for the playing row `current` of the built-in ten, coming from row current - direction
+// (itself before the first switch, direction 0); `lengths` are the ten titles' lengths.
 SongListBar songListBar(const int lengths[songCount], int current, int direction, float sceneTime,
                         float songStartTime);
 

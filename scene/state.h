@@ -66,26 +66,40 @@ struct DemoState {
     // Written by the frame loop (start-up sets startSeconds); read by the passes, and sceneTime
     // also by the instrument callback on the mixing thread.
     struct Clock {
-        float startSeconds;      // seconds at start-up, taken just after song 0 started
+        float startSeconds;       // seconds at start-up, taken just after song 0 started
         Relaxed<float> sceneTime; // seconds since startSeconds; constant during a frame
-        float frameDelta;        // seconds, sceneTime minus the previous frame's
+        float frameDelta;         // seconds, sceneTime minus the previous frame's
     } clock;
 
     // Written by the frame loop and the model pass, read by the passes after them; main thread.
     Mat4 viewMatrix;
     Mat4 worldMatrix;
 
-    // currentSong, songStartTime, switchDirection, syncHandles: written by the song switch on the
-    // main thread. The hit times: written by the instrument callback on the mixing thread, read by
-    // the passes on the main thread; currentSong is read by that callback too.
+    // currentSong, currentTitle, songStartTime, switchDirection, syncHandles: written by the song
+    // switch on the main thread. The hit times: written by the instrument callback on the mixing
+    // thread, read by the passes on the main thread; currentSong is read by that callback too.
+    // ownMusic and the found accent instruments: written by the song switch, read by the
+    // callback. paused, pausedAt, pausedSeconds, noteBarShift: main thread only.
     struct Music {
-        Relaxed<int32_t> currentSong; // row 0..9 of the song table
-        float songStartTime;          // seconds, sceneTime of the last switch; 0 before it
-        int32_t switchDirection;      // -1 previous, +1 next, 0 before the first switch
-        uint32_t syncHandles[32];     // main thread only
+        Relaxed<int32_t> currentSong;    // entry of the playlist: row 0..9 of the song table when
+                                         // the built-in songs play
+        const char* currentTitle;        // the current song's title as shown, alive until the
+                                         // next switch
+        float songStartTime;             // seconds, sceneTime of the last switch; 0 before it
+        int32_t switchDirection;         // -1 previous, +1 next, 0 before the first switch
+        uint32_t syncHandles[32];        // main thread only
         Relaxed<float> noteHitTime[120]; // seconds, sceneTime of each note's latest hit
         Relaxed<float> accentTimeA;      // seconds, latest hit of the song's accent-A instrument
         Relaxed<float> accentTimeB;      // seconds, latest hit of the song's accent-B instrument
+        Relaxed<bool> ownMusic;          // the user's modules play: accents by the found ones
+        Relaxed<uint32_t> foundAccentA;  // instrument from 1 found for accent A; 0 none
+        Relaxed<uint32_t> foundAccentB;  // instrument from 1 found for accent B; 0 none
+        bool paused;                     // Space: the music stands still
+        float pausedAt;                  // seconds, sceneTime when the pause began
+        float pausedSeconds;             // seconds the current song has stood paused, ended
+                                         // pauses only
+        int32_t noteBarShift;            // notes the bars' 60-note window is moved up from
+                                         // 30..89; 0 for the built-in songs
     } music;
 
     // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.

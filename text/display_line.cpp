@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "scene/state.h"
-#include "assets/assets.h"
 
 int formatDisplayLine(const char* title, float elapsed, char (&line)[displayLineCapacity]) {
     const int seconds = int(elapsed);
@@ -15,9 +14,12 @@ int formatDisplayLine(const char* title, float elapsed, char (&line)[displayLine
 
 void drawDisplayLine() {
     const float t = state.clock.sceneTime;
+    const DemoState::Music& music = state.music;
+    // While paused the time stands at the moment the pause began.
+    const float now = music.paused ? music.pausedAt : t;
     char line[displayLineCapacity];
-    const int n = formatDisplayLine(assetTitles[state.music.currentSong],
-                                    t - state.music.songStartTime, line);
+    const int n = formatDisplayLine(music.currentTitle ? music.currentTitle : "",
+                                    now - music.songStartTime - music.pausedSeconds, line);
     const FontTexture& font = state.gfx.displayFont;
     forEachDisplayLineGlyph(line, n, t, [&](const GlyphQuad& quad) {
         drawGlyph(quad, font.texture, font.insetU, font.insetV);

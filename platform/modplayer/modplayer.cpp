@@ -44,6 +44,7 @@ struct ModPlayer {
     std::atomic<float> volume;          // 0..1, set by the main thread
     float mixedVolume;                  // 0..1, the level the mixer reached (mixing thread only)
     std::atomic<uint64_t> silentFrames; // frames mixed in a row at volume 0
+    std::atomic<bool> paused;           // the mixer writes silence and leaves the song alone
 };
 
 ModPlayer player;
@@ -99,7 +100,7 @@ void applyVolume(int16_t* out, size_t frames) {
 void mix(int16_t* out, size_t frames) {
     uint64_t start = player.mixedFrames.load(std::memory_order_relaxed);
     size_t done = 0;
-    Song* song = player.song;
+    Song* song = player.paused.load(std::memory_order_relaxed) ? nullptr : player.song;
     while (done < frames && song != nullptr && song->playing.load(std::memory_order_relaxed)) {
         if (song->tickUsed == song->tickFrames) {
             NoteStrike strikes[XMP_MAX_CHANNELS];
@@ -141,6 +142,7 @@ void resetPlayer(PlayerMode mode, uint32_t frequency) {
     player.volume = 1.0f;
     player.mixedVolume = 1.0f;
     player.silentFrames = 0;
+    player.paused = false;
 }
 
 } // namespace
@@ -206,6 +208,7 @@ int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length
         song = createSong(static_cast<const uint8_t*>(bytes) + offset, length, flags,
                           player.frequency);
     swapSong(song, false);
+    player.paused = false;
     return song != nullptr;
 }
 
@@ -226,6 +229,10 @@ int modMusicPlay() {
 
 void modMusicFree() {
     if (player.song != nullptr) swapSong(nullptr, false);
+}
+
+void modMusicPause(bool paused) {
+    player.paused = paused;
 }
 
 int modMusicIsActive() {

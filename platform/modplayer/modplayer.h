@@ -1,5 +1,6 @@
-// The module player: one current module (Extended Module or four-channel "M.K." module) played
-// from memory, looped, and watched by instrument syncs.
+// The module player: one current module played from memory, looped or once through, and
+// watched by instrument syncs. The built-in songs are Extended Modules and "M.K." modules and are
+// held to those two formats; files given by the user may be in any format the decoder reads.
 //
 // Threads: every operation here is called from the main thread only. Mixing happens on the audio
 // device's thread (or, offline, inside modRenderOffline on the caller's thread); sync callbacks
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Called on the mixing thread on every note struck by a watched instrument.
 // data: low 16 bits the note, 0 to 119 with C-0 = 0; high 16 bits the note's volume (0 to 64).
@@ -19,6 +22,8 @@ using ModSyncProc = void (*)(uint32_t handle, uint32_t data, uint32_t user);
 constexpr uint32_t modLoadLoop = 4;          // start over at the end
 constexpr uint32_t modLoadSensitiveRamp = 2; // volume ramping on every volume change (the
                                              // decoder's mixer always ramps them)
+constexpr uint32_t modLoadAnyFormat = 0x100; // any format the decoder reads (XM and MOD files
+                                             // still pass their structure checks)
 constexpr uint32_t modSyncInstrument = 1;    // sync type: an instrument is played
 
 // The library version this program works with answers 2.
@@ -47,8 +52,11 @@ int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length
 int modMusicPlay();
 // Frees the current module; harmless when none is loaded. Its syncs are removed with it.
 void modMusicFree();
-// Non-zero while a module is loaded and playing: from modMusicPlay until it is freed, or, loaded
-// without the loop flag, until the order list ends.
+// Paused, the mixer writes silence and the current module stands still (its syncs do not fire);
+// resumed, it goes on where it stood. A newly loaded module starts unpaused.
+void modMusicPause(bool paused);
+// Non-zero while a module is loaded and playing (also while paused): from modMusicPlay until it is
+// freed, or, loaded without the loop flag, until the order list ends.
 int modMusicIsActive();
 
 // type modSyncInstrument; param low 16 bits = instrument (1 based; for MOD the sample number),
@@ -66,3 +74,35 @@ void modRenderOffline(int16_t* out, size_t frames);
 // from initialisation: offline, the frame of modRenderOffline's stream at which the event
 // sounds (for tools that print event times). Meaningful on the mixing thread, inside a callback.
 uint64_t modOfflineEventFrame();
+
+// ---- describing a module without playing it --------------------------------------------------
+
+// One note struck in the pattern data, in the order the module's order list plays the patterns
+// (each pattern position of the list once; jumps and loops inside patterns are not followed).
+struct ModuleStrike {
+    uint32_t position;  // index into the order list
+    uint16_t row;       // row within its pattern, from 0
+    uint8_t channel;    // from 0
+    uint8_t instrument; // from 1; a cell without one strikes the channel's last instrument
+    uint8_t note;       // 0..119, C-0 = 0, as the syncs report it
+};
+
+struct ModuleDescription {
+    std::string title;  // the module's own title as stored, spaces at the end removed
+    std::string format; // the decoder's name for the format, "Fast Tracker II" and the like
+    int channels;
+    int instruments;
+    uint32_t lengthMs; // one pass through the order list
+    std::vector<ModuleStrike> strikes;
+};
+
+enum class ModuleVerdict {
+    playable,
+    notAModule, // in no format the decoder (or, without modLoadAnyFormat, the player) reads
+    refused,    // in a known format but truncated, damaged or beyond the player's limits
+};
+
+// Loads the bytes with the same checks as modMusicLoad with `flags` and describes them; needs no
+// initialisation and touches no current module. Unless playable, `why` says why not.
+ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, ModuleDescription& out,
+                          std::string& why);

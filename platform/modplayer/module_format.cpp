@@ -122,3 +122,87 @@ ModuleFormat checkModule(const uint8_t* bytes, size_t length) {
     if (channels == 0 || !checkProTracker(bytes, length, channels)) return ModuleFormat::invalid;
     return channels == 4 ? ModuleFormat::fourChannel : ModuleFormat::multiChannel;
 }
+
+namespace {
+
+// Scream Tracker 3: a header of 0x60 bytes, the order list, then parapointers (offsets / 16) to
+// the instrument headers and the packed patterns.
+bool checkScreamTracker(const uint8_t* b, uint64_t length) {
+    if (length < 0x60) return false;
+    uint32_t orders = read16le(b + 0x20);
+    uint32_t instruments = read16le(b + 0x22);
+    uint32_t patterns = read16le(b + 0x24);
+    if (orders > 256 || instruments > 255 || patterns > 256) return false;
+    uint64_t pointers = 0x60 + uint64_t(orders);
+    if (pointers + 2 * (uint64_t(instruments) + patterns) > length) return false;
+    for (uint32_t i = 0; i < instruments; ++i) {
+        uint64_t at = 16 * uint64_t(read16le(b + pointers + 2 * i));
+        if (at + 0x50 > length) return false;
+        const uint8_t* header = b + at;
+        if (header[0] != 1) continue; // only sampled instruments have data
+        uint64_t data = 16 * (uint64_t(header[13]) << 16 | read16le(header + 14));
+        uint64_t bytes = uint64_t(read32le(header + 16)) * ((header[31] & 4) ? 2 : 1) *
+                         ((header[31] & 2) ? 2 : 1);
+        if (data + bytes > length) return false;
+    }
+    for (uint32_t i = 0; i < patterns; ++i) {
+        uint64_t at = 16 * uint64_t(read16le(b + pointers + 2 * (instruments + i)));
+        if (at == 0) continue; // an empty pattern
+        if (at + 2 > length || at + read16le(b + at) > length) return false;
+    }
+    return true;
+}
+
+// Impulse Tracker: a header of 0xC0 bytes, the order list, then 32-bit offsets to the
+// instruments, the sample headers and the packed patterns.
+bool checkImpulseTracker(const uint8_t* b, uint64_t length) {
+    if (length < 0xC0) return false;
+    uint32_t orders = read16le(b + 0x20);
+    uint32_t instruments = read16le(b + 0x22);
+    uint32_t samples = read16le(b + 0x24);
+    uint32_t patterns = read16le(b + 0x26);
+    if (orders > 256 || instruments > 255 || samples > 255 || patterns > 256) return false;
+    uint64_t offsets = 0xC0 + uint64_t(orders);
+    if (offsets + 4 * (uint64_t(instruments) + samples + patterns) > length) return false;
+    for (uint32_t i = 0; i < instruments; ++i)
+        if (uint64_t(read32le(b + offsets + 4 * i)) + 0x20 > length) return false;
+    uint64_t sampleOffsets = offsets + 4 * uint64_t(instruments);
+    for (uint32_t i = 0; i < samples; ++i) {
+        uint64_t at = read32le(b + sampleOffsets + 4 * i);
+        if (at + 0x50 > length || std::memcmp(b + at, "IMPS", 4) != 0) return false;
+        const uint8_t* header = b + at;
+        uint8_t flags = header[0x12];
+        if (!(flags & 1)) continue; // no sample data
+        uint64_t data = read32le(header + 0x48);
+        // Compressed samples carry their own block lengths; the data must at least start here.
+        uint64_t bytes = (flags & 8) ? 1
+                                     : uint64_t(read32le(header + 0x30)) * ((flags & 2) ? 2 : 1) *
+                                           ((flags & 4) ? 2 : 1);
+        if (data + bytes > length) return false;
+    }
+    uint64_t patternOffsets = sampleOffsets + 4 * uint64_t(samples);
+    for (uint32_t i = 0; i < patterns; ++i) {
+        uint64_t at = read32le(b + patternOffsets + 4 * i);
+        if (at == 0) continue; // an empty pattern
+        if (at + 8 > length || at + 8 + read16le(b + at) > length) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* checkUserModule(const uint8_t* bytes, size_t length) {
+    constexpr const char* damaged = "truncated or damaged";
+    if (bytes == nullptr || length == 0) return "empty";
+    // Other versions of the Extended Module format (older trackers) are left to the decoder.
+    bool extended = length >= 80 && std::memcmp(bytes, "Extended Module: ", 17) == 0 &&
+                    read16le(bytes + 58) == 0x0104;
+    bool proTracker = length >= 1084 && modChannels(bytes + 1080) != 0;
+    if (extended || proTracker)
+        return checkModule(bytes, length) == ModuleFormat::invalid ? damaged : nullptr;
+    if (length >= 48 && std::memcmp(bytes + 44, "SCRM", 4) == 0)
+        return checkScreamTracker(bytes, length) ? nullptr : damaged;
+    if (length >= 4 && std::memcmp(bytes, "IMPM", 4) == 0)
+        return checkImpulseTracker(bytes, length) ? nullptr : damaged;
+    return nullptr;
+}

@@ -15,3 +15,9 @@ enum class ModuleFormat {
 };
 
 ModuleFormat checkModule(const uint8_t* bytes, size_t length);
+
+// For files given by the user, which may be in any format the decoder reads: bytes that carry
+// the signature of a format checked above must pass that check, Scream Tracker 3 and Impulse
+// Tracker modules a check that every block they point to lies inside the bytes; other formats
+// are left to the decoder. Null when the bytes may go on to the decoder, else why they may not.
+const char* checkUserModule(const uint8_t* bytes, size_t length);

@@ -19,22 +19,55 @@ int playerMode(ModuleFormat format) {
 
 } // namespace
 
-Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency) {
-    ModuleFormat format = checkModule(bytes, length);
-    if (format == ModuleFormat::invalid) return nullptr;
+const char* const notAModuleWhy = "not a module";
+
+xmp_context loadDecoder(const uint8_t* bytes, size_t length, uint32_t flags, ModuleFormat& format,
+                        const char*& why) {
+    format = checkModule(bytes, length);
+    why = nullptr;
+    if (flags & modLoadAnyFormat) {
+        why = checkUserModule(bytes, length);
+    } else if (format == ModuleFormat::invalid) {
+        why = notAModuleWhy;
+    }
+    if (why != nullptr) return nullptr;
     xmp_context decoder = xmp_create_context();
-    if (decoder == nullptr) return nullptr;
-    if (xmp_load_module_from_memory(decoder, bytes, long(length)) != 0) {
+    if (decoder == nullptr) {
+        why = "out of memory";
+        return nullptr;
+    }
+    int loaded = xmp_load_module_from_memory(decoder, bytes, long(length));
+    if (loaded != 0) {
         xmp_free_context(decoder);
+        why = loaded == -XMP_ERROR_FORMAT ? notAModuleWhy : "truncated or damaged";
         return nullptr;
     }
     xmp_module_info info{};
     xmp_get_module_info(decoder, &info);
-    // The stereo 16-bit format (0) is what both the device and the offline buffers take.
     if (info.mod == nullptr || info.mod->chn < 1 || info.mod->chn > XMP_MAX_CHANNELS ||
-        xmp_start_player(decoder, int(frequency), 0) != 0) {
-        xmp_release_module(decoder);
-        xmp_free_context(decoder);
+        info.mod->len < 1) {
+        releaseDecoder(decoder);
+        why = "a module without channels or orders";
+        return nullptr;
+    }
+    return decoder;
+}
+
+void releaseDecoder(xmp_context decoder) {
+    xmp_release_module(decoder);
+    xmp_free_context(decoder);
+}
+
+Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency) {
+    ModuleFormat format;
+    const char* why;
+    xmp_context decoder = loadDecoder(bytes, length, flags, format, why);
+    if (decoder == nullptr) return nullptr;
+    xmp_module_info info{};
+    xmp_get_module_info(decoder, &info);
+    // The stereo 16-bit format (0) is what both the device and the offline buffers take.
+    if (xmp_start_player(decoder, int(frequency), 0) != 0) {
+        releaseDecoder(decoder);
         return nullptr;
     }
     xmp_set_player(decoder, XMP_PLAYER_MODE, playerMode(format));
@@ -54,8 +87,7 @@ Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t f
 void destroySong(Song* song) {
     if (song == nullptr) return;
     xmp_end_player(song->decoder);
-    xmp_release_module(song->decoder);
-    xmp_free_context(song->decoder);
+    releaseDecoder(song->decoder);
     delete song;
 }
 

@@ -32,6 +32,15 @@ struct Song {
     ChannelStrikeState strikeStates[XMP_MAX_CHANNELS];
 };
 
+// Checks and loads the module into a decoder of its own (not started). With modLoadAnyFormat in
+// flags any format the decoder reads passes (checkUserModule), else only the two formats of
+// checkModule. Null with `why` saying why when the bytes are not a module we play.
+xmp_context loadDecoder(const uint8_t* bytes, size_t length, uint32_t flags, ModuleFormat& format,
+                        const char*& why);
+// The why of loadDecoder for bytes in no format it reads.
+extern const char* const notAModuleWhy;
+void releaseDecoder(xmp_context decoder);
+
 // Checks, copies, loads and starts the module; null when the bytes are not a module we play.
 Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency);
 void destroySong(Song* song);

@@ -25,6 +25,7 @@ SDL_Scancode scancodeOf(int key) {
     case keyRight: return SDL_SCANCODE_RIGHT;
     case keyDown: return SDL_SCANCODE_DOWN;
     case keyEscape: return SDL_SCANCODE_ESCAPE;
+    case keySpace: return SDL_SCANCODE_SPACE;
     default: return SDL_SCANCODE_UNKNOWN;
     }
 }

@@ -14,6 +14,7 @@ constexpr int keyUp = 0x26;
 constexpr int keyRight = 0x27;
 constexpr int keyDown = 0x28;
 constexpr int keyEscape = 0x1B;
+constexpr int keySpace = 0x20;
 
 struct WindowRequest {
     int width, height; // the window's size when it is not full screen

@@ -83,3 +83,8 @@ uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) { retu
 int modMusicRemoveSync(uint32_t) { return 1; }
 void modRenderOffline(int16_t*, size_t) {}
 uint64_t modOfflineEventFrame() { return 0; }
+void modMusicPause(bool) {}
+ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
+    why = "the fake player describes no module";
+    return ModuleVerdict::refused;
+}

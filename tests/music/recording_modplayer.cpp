@@ -62,3 +62,9 @@ void modRenderOffline(int16_t*, size_t) {}
 uint64_t modOfflineEventFrame() {
     return 0;
 }
+
+void modMusicPause(bool) {}
+ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
+    why = "the recording stand-in describes no module";
+    return ModuleVerdict::refused;
+}

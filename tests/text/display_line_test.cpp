@@ -108,6 +108,7 @@ TEST(DisplayLine, TwentySixCharactersRunAsMarquee) {
 
 TEST(DisplayLine, DrawsCurrentTitleWithDisplayFont) {
     state.music.currentSong = 3;
+    state.music.currentTitle = assetTitles[3];
     state.clock.sceneTime = 70.0f;
     state.music.songStartTime = 4.5f;
     state.gfx.displayFont = {reinterpret_cast<GfxTexture*>(0x5150), 1.0f / 95, 1.0f / 69};

@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
     for (double t : o.shots)
         shotAt[frameAt(t, o.fps)] = t;
 
+    int own = takeOwnMusic("vantrel-render", o.paths, o.recursive, o.loop, false);
+    if (own >= 0) return own;
+
     if (o.report > 0) gfxCheckVertices(true);
     StartupMode mode{
         .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = startTimer};

@@ -17,6 +17,7 @@ int keyCode(const std::string& name) {
     if (name == "up") return keyUp;
     if (name == "down") return keyDown;
     if (name == "escape") return keyEscape;
+    if (name == "space") return keySpace;
     return -1;
 }
 
@@ -50,10 +51,11 @@ CommandLine renderCommandLine(RenderOptions& o) {
             },
         .examples =
             "  vantrel-render --out shots --shot 3 --shot 10 --display --wav shots/music.wav\n"
-            "  vantrel-render --video show.mp4 --until 60\n",
+            "  vantrel-render --video show.mp4 --until 60\n"
+            "  vantrel-render --out shots --shot 10 --wav shots/mine.wav ~/music/song.xm\n",
         .exitCodes = "  0    everything asked for was written\n"
                      "  1    a picture, sound or video could not be made or written\n"
-                     "  2    a bad command line\n",
+                     "  2    a bad command line, or no playable module among the arguments\n",
     };
     line.options = {
         {"--out", "DIR", "folder for the pictures (created when missing)", setText(o.out)},
@@ -68,7 +70,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (error.empty()) o.shots.push_back(t);
              return error;
          }},
-        {"--key", "T:KEY", "hold KEY (left, right, up, down, escape) down at T seconds",
+        {"--key", "T:KEY", "hold KEY (left, right, up, down, escape, space) down at T seconds",
          [&o](const char* value) {
              std::string k = value;
              size_t colon = k.find(':');
@@ -76,7 +78,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
              int code = keyCode(k.substr(colon + 1));
              if (code < 0)
                  return "--key: \"" + k.substr(colon + 1) +
-                        "\" is not one of left, right, up, down, escape";
+                        "\" is not one of left, right, up, down, escape, space";
              double t = 0;
              std::string error = parseTime("--key", k.substr(0, colon).c_str(), t);
              if (error.empty()) o.keyTimes.push_back({t, code});

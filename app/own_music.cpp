@@ -1,0 +1,27 @@
+// The user's own modules from the command line.
+#include <cstdio>
+
+#include "app/app.h"
+#include "music/playlist.h"
+
+int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
+                 bool loop, bool list) {
+    if (paths.empty() && !list) return -1;
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries =
+        paths.empty() ? builtInPlaylist() : buildPlaylist(paths, recursive, problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "%s: %s; left out\n", program, problem.c_str());
+    if (list) {
+        for (size_t row = 0; row < entries.size(); ++row)
+            std::printf("%s\n", playlistLine(int(row), entries[row]).c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (entries.empty()) {
+        std::fprintf(stderr, "%s: none of the files and folders given holds a playable module\n",
+                     program);
+        return 2;
+    }
+    useOwnPlaylist(std::move(entries), loop);
+    return -1;
+}

@@ -1,0 +1,68 @@
+// Describing a module from its header and pattern data, without playing it.
+#include "platform/modplayer/modplayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/modplayer/song.h"
+
+namespace {
+
+// Walks the order list once, as the player would play it without jumps, and lists every cell
+// that strikes a note (a note that is no note-off, with an instrument known on its channel).
+void listStrikes(const xmp_module& mod, std::vector<ModuleStrike>& strikes) {
+    uint8_t channelInstrument[XMP_MAX_CHANNELS] = {};
+    for (int position = 0; position < mod.len; ++position) {
+        int pattern = mod.xxo[position];
+        // Orders past the patterns are the formats' skip and end markers.
+        if (pattern >= mod.pat || mod.xxp[pattern] == nullptr) continue;
+        const xmp_pattern& p = *mod.xxp[pattern];
+        for (int row = 0; row < p.rows; ++row) {
+            for (int c = 0; c < mod.chn; ++c) {
+                int track = p.index[c];
+                if (track < 0 || track >= mod.trk || mod.xxt[track] == nullptr ||
+                    row >= mod.xxt[track]->rows)
+                    continue;
+                const xmp_event& e = mod.xxt[track]->event[row];
+                if (e.ins != 0) channelInstrument[c] = e.ins;
+                int note = e.note - decoderNoteOfC0;
+                int instrument = channelInstrument[c];
+                if (e.note == 0 || e.note >= XMP_KEY_OFF || note < 0 || note > 119 ||
+                    instrument == 0 || instrument > mod.ins)
+                    continue;
+                strikes.push_back({uint32_t(position), uint16_t(row), uint8_t(c),
+                                   uint8_t(instrument), uint8_t(note)});
+            }
+        }
+    }
+}
+
+} // namespace
+
+ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, ModuleDescription& out,
+                          std::string& why) {
+    ModuleFormat format;
+    const char* reason = nullptr;
+    xmp_context decoder =
+        loadDecoder(static_cast<const uint8_t*>(bytes), length, flags, format, reason);
+    if (decoder == nullptr) {
+        why = reason;
+        return reason == notAModuleWhy ? ModuleVerdict::notAModule : ModuleVerdict::refused;
+    }
+    xmp_module_info info{};
+    xmp_get_module_info(decoder, &info);
+    const xmp_module& mod = *info.mod;
+    out = ModuleDescription{};
+    out.title.assign(mod.name, strnlen(mod.name, XMP_NAME_SIZE));
+    while (!out.title.empty() && (out.title.back() == ' ' || out.title.back() == '\0'))
+        out.title.pop_back();
+    out.format.assign(mod.type, strnlen(mod.type, XMP_NAME_SIZE));
+    out.channels = mod.chn;
+    out.instruments = mod.ins;
+    out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr
+                       ? uint32_t(std::max(0, info.seq_data[0].duration))
+                       : 0;
+    listStrikes(mod, out.strikes);
+    releaseDecoder(decoder);
+    return ModuleVerdict::playable;
+}
