@@ -93,7 +93,11 @@ std::string mmss(uint32_t ms) {
 bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::string& why,
                ModuleVerdict& verdict) {
     std::vector<uint8_t> bytes;
-    verdict = ModuleVerdict::refused;
+    std::error_code error;
+    // An empty file is in no format, as far as a folder's contents go.
+    verdict = fs::is_regular_file(path, error) && fs::file_size(path, error) == 0
+                  ? ModuleVerdict::notAModule
+                  : ModuleVerdict::refused;
     if (!readModuleFile(path.string(), bytes, why)) return false;
     ModuleDescription module;
     verdict = modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why);
