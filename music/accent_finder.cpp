@@ -1,120 +1,117 @@
 #include "music/accent_finder.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 
 namespace {
 
 constexpr uint32_t watchedInstruments = 32;
+// An instrument struck at no more notes than this is played as a drum: trackers strike drum
+// samples at one fixed pitch (or a few, for a kit on one instrument).
+constexpr size_t drumNotes = 3;
+// Accents further apart than this no longer read as a beat.
+constexpr double longestAccentGap = 4.0; // seconds
 
 // Trackers write four rows to a beat and sixteen to a bar, so in nearly every module the rows
-// 0, 8, 16, ... of a pattern are beats one and three (where a kick drum sits) and rows 4, 12,
-// 20, ... beats two and four (the back beats, where a snare sits).
+// 0, 8, 16, ... of a pattern are beats one and three of a bar (where a kick drum sits, also in
+// broken beats) and rows 4, 12, 20, ... beats two and four (the back beats, where a snare sits).
 bool onDownBeat(const ModuleStrike& s) {
     return s.row % 8 == 0;
 }
 bool onBackBeat(const ModuleStrike& s) {
     return s.row % 8 == 4;
 }
-bool onBeat(const ModuleStrike& s) {
-    return s.row % 4 == 0;
-}
 
 struct InstrumentCount {
-    uint32_t strikes = 0;    // all strikes
-    uint32_t beat = 0;       // on any beat row
-    uint32_t down = 0;       // on the down beats
-    uint32_t back = 0;       // on the back beats
+    uint32_t strikes = 0;
+    uint32_t down = 0; // on the down beats
+    uint32_t back = 0; // on the back beats
+    std::bitset<120> notes;
     uint64_t noteSum = 0;    // for the mean note
-    uint32_t downSpread = 0; // order positions with a down-beat strike
-    uint32_t backSpread = 0; // order positions with a back-beat strike
-    uint32_t lastDown = ~0u, lastBack = ~0u;
+    uint32_t firstRow = 0;   // walk row of the first strike
+    uint32_t lastRow = 0;    // walk row of the latest strike
+    uint32_t longestGap = 0; // rows between two strikes in a row, at most
+    bool regular = false;    // no gap longer than longestAccentGap
 };
 
-// How strongly an instrument marks a set of rows: its strikes there, times the share of its
-// strikes that fall there (a kick on every down beat beats a hi-hat on every other row), times
-// the share of the module's order positions in which it does so (one that plays all through
-// beats one that plays in a single section).
-double beatScore(uint32_t there, uint32_t strikes, uint32_t spread, uint32_t positions) {
-    if (there == 0 || strikes == 0 || positions == 0) return 0;
-    return double(there) * there / strikes * spread / positions;
+struct Choice {
+    uint32_t instrument = 0;
+    double score = 0;
+    double meanNote = 0;
+};
+
+// Keeps the better of the choice so far and instrument i: the higher score, among equals the
+// lower mean note (the low register), then the lower number.
+void consider(Choice& best, uint32_t i, double score, const InstrumentCount& c) {
+    double meanNote = double(c.noteSum) / c.strikes;
+    if (score <= 0) return;
+    if (best.instrument == 0 || score > best.score ||
+        (score == best.score && meanNote < best.meanNote))
+        best = {i, score, meanNote};
 }
 
-// The best by score; among equals the lower mean note (the low register), then the lower number.
-uint32_t best(const std::vector<InstrumentCount>& counts, uint32_t except,
-              double (*score)(const InstrumentCount&, uint32_t), uint32_t positions) {
-    uint32_t chosen = 0;
-    double chosenScore = 0, chosenNote = 0;
+// The drum that marks the given beats best: strikes there, times the share of its strikes that
+// fall there (a kick on every down beat beats a hi-hat on every row). Drums that keep playing
+// (regular) go first; only when none of them strikes there do the others count. 0 when no drum
+// strikes there.
+uint32_t bestDrum(const std::vector<InstrumentCount>& counts, uint32_t except,
+                  uint32_t InstrumentCount::*there) {
+    Choice regular, any;
     for (uint32_t i = 1; i <= watchedInstruments; ++i) {
         const InstrumentCount& c = counts[i];
-        if (i == except || c.strikes == 0) continue;
-        double s = score(c, positions);
-        double note = double(c.noteSum) / c.strikes;
-        if (s <= 0) continue;
-        if (chosen == 0 || s > chosenScore || (s == chosenScore && note < chosenNote)) {
-            chosen = i;
-            chosenScore = s;
-            chosenNote = note;
-        }
+        if (i == except || c.strikes == 0 || c.notes.count() > drumNotes) continue;
+        double score = double(c.*there) * (c.*there) / c.strikes;
+        if (c.regular) consider(regular, i, score, c);
+        consider(any, i, score, c);
     }
-    return chosen;
+    return regular.instrument != 0 ? regular.instrument : any.instrument;
 }
 
-double downScore(const InstrumentCount& c, uint32_t positions) {
-    // An instrument that carries the beat strikes mostly on beat rows.
-    if (2 * c.beat < c.strikes) return 0;
-    return beatScore(c.down, c.strikes, c.downSpread, positions);
-}
-double backScore(const InstrumentCount& c, uint32_t positions) {
-    return beatScore(c.back, c.strikes, c.backSpread, positions);
-}
-double strikeScore(const InstrumentCount& c, uint32_t) {
-    return c.strikes;
+uint32_t mostStruck(const std::vector<InstrumentCount>& counts, uint32_t except) {
+    Choice best;
+    for (uint32_t i = 1; i <= watchedInstruments; ++i)
+        if (i != except && counts[i].strikes > 0) consider(best, i, counts[i].strikes, counts[i]);
+    return best.instrument;
 }
 
 } // namespace
 
-// The rule, for any module that is not one of the built-in songs:
-//  - Accent A (the metaballs' burst) goes to the instrument that carries the beat: of the
-//    instruments struck mostly on beat rows (row divisible by 4), the one with the highest
-//    down-beat score (rows divisible by 8, see beatScore); among equals the lower register.
-//  - Accent B (the stars' pulse) goes to the instrument with the highest back-beat score (rows
-//    4 past a multiple of 8), other than A.
-//  - Without drums (no instrument struck mostly on beat rows with a down-beat strike), A goes to
-//    the most frequently struck instrument; B, like A when nothing strikes a back beat, to the
-//    most frequently struck one other than A, or to A itself in a module of one instrument.
-FoundAccents findAccents(const std::vector<ModuleStrike>& strikes) {
+// The rule, for any module that is not one of the built-in songs (which keep their table):
+//  - Drums are the instruments struck at three notes or fewer. A drum is regular when, from its
+//    first strike to its last, it never rests longer than 4 seconds at the module's starting
+//    tempo.
+//  - Accent A (the metaballs' burst) goes to the drum that marks the down beats best (rows 0, 8,
+//    16, ... of each pattern; see bestDrum), a regular one if any strikes there.
+//  - Accent B (the stars' pulse) goes to the drum other than A that marks the back beats best
+//    (rows 4, 12, 20, ...), again a regular one first.
+//  - The fallback, for modules without drums (no drum strikes a down beat): A goes to the most
+//    frequently struck instrument. When no other drum strikes a back beat, B goes to the most
+//    frequently struck instrument other than A, and to A itself in a module of one instrument.
+FoundAccents findAccents(const ModuleDescription& module) {
     std::vector<InstrumentCount> counts(watchedInstruments + 1);
-    uint32_t positions = 0, lastPosition = ~0u;
-    for (const ModuleStrike& s : strikes) {
-        if (s.instrument < 1 || s.instrument > watchedInstruments) continue;
-        if (s.position != lastPosition) {
-            ++positions;
-            lastPosition = s.position;
-        }
+    for (const ModuleStrike& s : module.strikes) {
+        if (s.instrument < 1 || s.instrument > watchedInstruments || s.note >= 120) continue;
         InstrumentCount& c = counts[s.instrument];
+        if (c.strikes == 0) c.firstRow = s.walkRow;
+        c.longestGap = std::max(c.longestGap, s.walkRow - (c.strikes == 0 ? s.walkRow : c.lastRow));
+        c.lastRow = s.walkRow;
         ++c.strikes;
+        c.notes.set(s.note);
         c.noteSum += s.note;
-        if (onBeat(s)) ++c.beat;
-        if (onDownBeat(s)) {
-            ++c.down;
-            if (c.lastDown != s.position) ++c.downSpread;
-            c.lastDown = s.position;
-        }
-        if (onBackBeat(s)) {
-            ++c.back;
-            if (c.lastBack != s.position) ++c.backSpread;
-            c.lastBack = s.position;
-        }
+        if (onDownBeat(s)) ++c.down;
+        if (onBackBeat(s)) ++c.back;
     }
+    const double rowSeconds = module.rowSeconds > 0 ? module.rowSeconds : 0.12;
+    for (InstrumentCount& c : counts)
+        c.regular = c.strikes > 1 && c.longestGap * rowSeconds <= longestAccentGap;
 
     FoundAccents found{};
-    found.instrumentA = best(counts, 0, downScore, positions);
+    found.instrumentA = bestDrum(counts, 0, &InstrumentCount::down);
     found.onTheBeat = found.instrumentA != 0;
-    if (!found.onTheBeat) found.instrumentA = best(counts, 0, strikeScore, positions);
-    found.instrumentB = best(counts, found.instrumentA, backScore, positions);
-    if (found.instrumentB == 0)
-        found.instrumentB = best(counts, found.instrumentA, strikeScore, positions);
+    if (!found.onTheBeat) found.instrumentA = mostStruck(counts, 0);
+    found.instrumentB = bestDrum(counts, found.instrumentA, &InstrumentCount::back);
+    if (found.instrumentB == 0) found.instrumentB = mostStruck(counts, found.instrumentA);
     if (found.instrumentB == 0) found.instrumentB = found.instrumentA;
     return found;
 }

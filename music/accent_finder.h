@@ -13,7 +13,7 @@ struct FoundAccents {
 };
 
 // Instruments 1 to 32 are watched; the rule looks at their strikes only.
-FoundAccents findAccents(const std::vector<ModuleStrike>& strikes);
+FoundAccents findAccents(const ModuleDescription& module);
 
 // How far to move the note bars' 60-note window up from notes 30..89 so that it holds as many of
 // the module's strikes as it can (the smallest move among equals); -30 to +30.

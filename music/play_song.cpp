@@ -44,7 +44,7 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why) {
     endPause();
     // The accents change before the module does: a late hit of the previous module may be judged
     // by the new song's instruments, as with the built-in table.
-    const FoundAccents accents = findAccents(module.strikes);
+    const FoundAccents accents = findAccents(module);
     state.music.foundAccentA = accents.instrumentA;
     state.music.foundAccentB = accents.instrumentB;
     state.music.noteBarShift = findNoteBarShift(module.strikes);

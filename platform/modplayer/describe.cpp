@@ -12,12 +12,13 @@ namespace {
 // that strikes a note (a note that is no note-off, with an instrument known on its channel).
 void listStrikes(const xmp_module& mod, std::vector<ModuleStrike>& strikes) {
     uint8_t channelInstrument[XMP_MAX_CHANNELS] = {};
+    uint32_t walkRow = 0;
     for (int position = 0; position < mod.len; ++position) {
         int pattern = mod.xxo[position];
         // Orders past the patterns are the formats' skip and end markers.
         if (pattern >= mod.pat || mod.xxp[pattern] == nullptr) continue;
         const xmp_pattern& p = *mod.xxp[pattern];
-        for (int row = 0; row < p.rows; ++row) {
+        for (int row = 0; row < p.rows; ++row, ++walkRow) {
             for (int c = 0; c < mod.chn; ++c) {
                 int track = p.index[c];
                 if (track < 0 || track >= mod.trk || mod.xxt[track] == nullptr ||
@@ -30,7 +31,7 @@ void listStrikes(const xmp_module& mod, std::vector<ModuleStrike>& strikes) {
                 if (e.note == 0 || e.note >= XMP_KEY_OFF || note < 0 || note > 119 ||
                     instrument == 0 || instrument > mod.ins)
                     continue;
-                strikes.push_back({uint32_t(position), uint16_t(row), uint8_t(c),
+                strikes.push_back({uint32_t(position), walkRow, uint16_t(row), uint8_t(c),
                                    uint8_t(instrument), uint8_t(note)});
             }
         }
@@ -62,6 +63,8 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr
                        ? uint32_t(std::max(0, info.seq_data[0].duration))
                        : 0;
+    // A tick lasts 2.5 / tempo seconds; speed counts the ticks of a row.
+    out.rowSeconds = mod.bpm > 0 ? 2.5 * std::max(1, mod.spd) / mod.bpm : 0.12;
     listStrikes(mod, out.strikes);
     releaseDecoder(decoder);
     return ModuleVerdict::playable;

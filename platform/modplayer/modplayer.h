@@ -81,6 +81,7 @@ uint64_t modOfflineEventFrame();
 // (each pattern position of the list once; jumps and loops inside patterns are not followed).
 struct ModuleStrike {
     uint32_t position;  // index into the order list
+    uint32_t walkRow;   // rows from the start of the walk
     uint16_t row;       // row within its pattern, from 0
     uint8_t channel;    // from 0
     uint8_t instrument; // from 1; a cell without one strikes the channel's last instrument
@@ -93,6 +94,7 @@ struct ModuleDescription {
     int channels;
     int instruments;
     uint32_t lengthMs; // one pass through the order list
+    double rowSeconds; // how long a row lasts at the starting speed and tempo
     std::vector<ModuleStrike> strikes;
 };
 

@@ -1,14 +1,18 @@
-// vantrel-syncs FILE [SECONDS]: plays an Extended Module or a ProTracker module offline, looped
-// as the jukebox plays it, and prints one line per instrument event: "TIME INSTRUMENT NOTE",
-// TIME in seconds with three decimals (the event's sample position / 44,100), the instrument
-// from 1 (instruments 1 to 32 are watched, as in the program), the note 0..119 (C-0 = 0).
-// SECONDS defaults to 60. A file that is not a module gives a message and exit code 1.
+// vantrel-syncs FILE [SECONDS] [--accents]: plays a module offline (any format the decoder
+// reads), looped as the jukebox plays it, and prints one line per instrument event: "TIME
+// INSTRUMENT NOTE", TIME in seconds with three decimals (the event's sample position / 44,100),
+// the instrument from 1 (instruments 1 to 32 are watched, as in the program), the note 0..119
+// (C-0 = 0). SECONDS defaults to 60. With --accents it prints instead the instruments the jukebox
+// finds for a user's module, "accent-a: INSTRUMENT" and "accent-b: INSTRUMENT", then one line per
+// accent event, "TIME a" or "TIME b" (an event that sets both gives both lines, a first). A file
+// that is not a module gives a message and exit code 1.
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "music/accent_finder.h"
 #include "platform/modplayer/modplayer.h"
 #include "tools/input/input_file.h"
 
@@ -21,19 +25,24 @@ constexpr size_t maxFileBytes = 256u << 20;
 struct SyncsOptions {
     std::string path;
     double seconds = 60;
-    int words = 0; // FILE and SECONDS seen so far
+    int words = 0;        // FILE and SECONDS seen so far
+    bool accents = false; // --accents
 };
+
+FoundAccents accents;
 
 CommandLine syncsCommandLine(SyncsOptions& o) {
     CommandLine line{
         .program = "vantrel-syncs",
         .synopsis = "[OPTION]... FILE [SECONDS]",
         .description =
-            "Plays a module (Extended Module or ProTracker) offline for SECONDS (default 60),\n"
+            "Plays a module (any format the player reads) offline for SECONDS (default 60),\n"
             "looped as the jukebox plays it, and prints one instrument event a line:\n"
             "\"TIME INSTRUMENT NOTE\", TIME in seconds with three decimals, the instrument\n"
             "counted from 1 (1 to 32 are watched), the note 0 to 119 (C-0 = 0).",
-        .options = {},
+        .options = {{"--accents", nullptr,
+                     "print the accent instruments found and their events (\"TIME a\", \"TIME b\")",
+                     setFlag(o.accents)}},
         .positional =
             [&o](const char* word) {
                 if (o.words++ == 0) {
@@ -55,6 +64,12 @@ void printEvent(uint32_t, uint32_t data, uint32_t instrument) {
     std::printf("%.3f %u %u\n", double(modOfflineEventFrame()) / rate, instrument, data & 0xFFFF);
 }
 
+void printAccent(uint32_t, uint32_t, uint32_t instrument) {
+    const double t = double(modOfflineEventFrame()) / rate;
+    if (instrument == accents.instrumentA) std::printf("%.3f a\n", t);
+    if (instrument == accents.instrumentB) std::printf("%.3f b\n", t);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +88,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const uint32_t flags = modLoadLoop | modLoadSensitiveRamp | modLoadAnyFormat;
+    ModuleDescription module;
+    if (modDescribe(bytes.data(), bytes.size(), flags, module, error) != ModuleVerdict::playable) {
+        std::fprintf(stderr, "vantrel-syncs: %s: %s\n", o.path.c_str(), error.c_str());
+        return 1;
+    }
+    if (o.accents) {
+        accents = findAccents(module);
+        std::printf("accent-a: %u\naccent-b: %u\n", accents.instrumentA, accents.instrumentB);
+    }
+
     modInitOffline(rate);
-    if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()),
-                      modLoadLoop | modLoadSensitiveRamp)) {
+    if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), flags)) {
         modFree();
-        std::fprintf(stderr, "vantrel-syncs: %s: not an Extended Module or ProTracker module\n",
-                     o.path.c_str());
+        std::fprintf(stderr, "vantrel-syncs: %s: not a module\n", o.path.c_str());
         return 1;
     }
     modMusicPlay();
     for (uint32_t n = 1; n <= 32; ++n)
-        modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, printEvent, n);
+        modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, o.accents ? printAccent : printEvent,
+                        n);
 
     std::vector<int16_t> buffer(2 * 4096);
     size_t frames = size_t(std::llround(o.seconds * rate));
