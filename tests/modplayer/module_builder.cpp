@@ -49,7 +49,7 @@ void packXmCell(Bytes& out, const XmCell& c) {
 Bytes buildXm(const XmLayout& layout) {
     Bytes out;
     putText(out, "Extended Module: ", 17);
-    putText(out, "test", 20);
+    putText(out, layout.title.c_str(), 20);
     put8(out, 0x1A);
     putText(out, "vantrel tests", 20);
     put16le(out, 0x0104);
@@ -139,6 +139,108 @@ Bytes buildMod(const ModLayout& layout) {
         for (size_t i = 0; i < s.data.size() / 2 * 2; ++i)
             put8(out, uint8_t(s.data[i]));
     return out;
+}
+
+namespace {
+
+void padTo16(Bytes& out) {
+    while (out.size() % 16 != 0)
+        put8(out, 0);
+}
+
+void put16leAt(Bytes& out, size_t at, int v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+} // namespace
+
+Bytes buildS3m(const S3mLayout& layout) {
+    Bytes out;
+    putText(out, layout.title.c_str(), 28);
+    put8(out, 0x1A);
+    put8(out, 16); // a Scream Tracker 3 module
+    put16le(out, 0);
+    // The order list has an even length; 255 marks its end.
+    std::vector<uint8_t> orders = layout.orders;
+    if (orders.size() % 2) orders.push_back(255);
+    put16le(out, int(orders.size()));
+    put16le(out, int(layout.samples.size()));
+    put16le(out, int(layout.patterns.size()));
+    put16le(out, 0);      // flags
+    put16le(out, 0x1320); // written by Scream Tracker 3.20
+    put16le(out, 2);      // unsigned sample data
+    putText(out, "SCRM", 4);
+    put8(out, 64); // global volume
+    put8(out, layout.speed);
+    put8(out, layout.tempo);
+    put8(out, 0x80 | 48); // stereo, master volume 48
+    put8(out, 0);
+    put8(out, 0); // no panning table
+    out.insert(out.end(), 8, 0);
+    put16le(out, 0);
+    for (int c = 0; c < 32; ++c)
+        put8(out, c < layout.channels ? (c % 2 ? 8 : 0) + c / 2 : 255); // left, right, ...
+    out.insert(out.end(), orders.begin(), orders.end());
+    size_t pointers = out.size();
+    out.insert(out.end(), 2 * (layout.samples.size() + layout.patterns.size()), 0);
+
+    std::vector<size_t> memsegAt;
+    for (size_t i = 0; i < layout.samples.size(); ++i) {
+        const XmSampleLayout& sample = layout.samples[i];
+        padTo16(out);
+        put16leAt(out, pointers + 2 * i, int(out.size() / 16));
+        put8(out, 1); // a sampled instrument
+        putText(out, "sample.raw", 12);
+        memsegAt.push_back(out.size());
+        put8(out, 0);
+        put16le(out, 0); // filled in below
+        put32le(out, uint32_t(sample.data.size()));
+        put32le(out, 0);
+        put32le(out, sample.loop ? uint32_t(sample.data.size()) : 0);
+        put8(out, sample.volume);
+        put8(out, 0);
+        put8(out, 0);                   // not packed
+        put8(out, sample.loop ? 1 : 0); // 8-bit mono, looped or not
+        put32le(out, 8363);
+        out.insert(out.end(), 12, 0);
+        putText(out, "sample", 28);
+        putText(out, "SCRS", 4);
+    }
+    for (size_t i = 0; i < layout.patterns.size(); ++i) {
+        padTo16(out);
+        put16leAt(out, pointers + 2 * (layout.samples.size() + i), int(out.size() / 16));
+        size_t start = out.size();
+        put16le(out, 0); // the packed length, filled in below
+        const std::vector<S3mCell>& cells = layout.patterns[i].cells;
+        for (int row = 0; row < 64; ++row) {
+            for (int c = 0; c < layout.channels; ++c) {
+                size_t index = size_t(row * layout.channels + c);
+                S3mCell cell = index < cells.size() ? cells[index] : S3mCell{};
+                if (cell.note < 0 && cell.instrument == 0) continue;
+                put8(out, 0x20 | c); // note and instrument follow
+                put8(out, cell.note < 0 ? 255 : (cell.note / 12) << 4 | cell.note % 12);
+                put8(out, cell.instrument);
+            }
+            put8(out, 0); // end of row
+        }
+        put16leAt(out, start, int(out.size() - start));
+    }
+    for (size_t i = 0; i < layout.samples.size(); ++i) {
+        padTo16(out);
+        size_t segment = out.size() / 16;
+        out[memsegAt[i]] = uint8_t(segment >> 16);
+        put16leAt(out, memsegAt[i] + 1, int(segment & 0xFFFF));
+        for (int8_t v : layout.samples[i].data)
+            put8(out, uint8_t(v + 128));
+    }
+    return out;
+}
+
+void setS3mCell(S3mPattern& pattern, int channels, int row, int channel, S3mCell cell) {
+    size_t index = size_t(row * channels + channel);
+    if (pattern.cells.size() <= index) pattern.cells.resize(index + 1);
+    pattern.cells[index] = cell;
 }
 
 std::vector<int8_t> squareWave(int length) {

@@ -1,8 +1,10 @@
-// Builds small Extended Modules and four-channel "M.K." modules byte by byte, for the tests and
-// the fuzz target. Only what the tests need: one sample per instrument, 8-bit sample data.
+// Builds small Extended Modules, four-channel "M.K." modules and Scream Tracker 3 modules byte by
+// byte, for the tests and the fuzz target. Only what the tests need: one sample per instrument,
+// 8-bit sample data.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -31,6 +33,7 @@ struct XmSampleLayout {
 };
 
 struct XmLayout {
+    std::string title = "test"; // up to 20 characters
     int channels = 4;
     int speed = 6;
     int bpm = 125;
@@ -66,6 +69,29 @@ struct ModLayout {
 };
 
 Bytes buildMod(const ModLayout& layout);
+
+// Scream Tracker 3: notes as the tracker shows them, octave x 12 + semitone (C-4 = 48).
+struct S3mCell {
+    int note = -1;          // -1 none, 0..95
+    uint8_t instrument = 0; // 0 none, 1..99
+};
+
+struct S3mPattern {
+    std::vector<S3mCell> cells; // 64 rows x channels, row major; missing cells are empty
+};
+
+struct S3mLayout {
+    std::string title = "test"; // up to 27 characters
+    int channels = 4;           // up to 16
+    int speed = 6;
+    int tempo = 125;
+    std::vector<uint8_t> orders{0};
+    std::vector<S3mPattern> patterns;
+    std::vector<XmSampleLayout> samples; // volume, loop and data are used
+};
+
+Bytes buildS3m(const S3mLayout& layout);
+void setS3mCell(S3mPattern& pattern, int channels, int row, int channel, S3mCell cell);
 
 // A short looped square wave, loud enough to hear and to show in mixed output.
 std::vector<int8_t> squareWave(int length = 32);

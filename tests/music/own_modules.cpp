@@ -1,0 +1,83 @@
+#include "tests/music/own_modules.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint8_t kickNote = 49, snareNote = 51, hatNote = 57; // XM notes: C-4, D-4, G#-4
+
+std::vector<XmSampleLayout> fourInstruments(uint8_t volume) {
+    std::vector<XmSampleLayout> instruments(5);
+    for (XmSampleLayout& s : instruments) {
+        s.data = squareWave();
+        s.volume = volume;
+    }
+    return instruments;
+}
+
+} // namespace
+
+Bytes beatXm(const std::string& title, int speed, uint8_t volume) {
+    XmLayout layout;
+    layout.title = title;
+    layout.speed = speed;
+    layout.instruments = fourInstruments(volume);
+    XmPattern pattern;
+    pattern.rows = 32;
+    for (int row = 0; row < 32; ++row) {
+        setXmCell(pattern, 4, row, 0, {uint8_t(25 + row % 8), 1});
+        if (row % 8 == 0) setXmCell(pattern, 4, row, 1, {kickNote, 2});
+        if (row % 8 == 4) setXmCell(pattern, 4, row, 1, {snareNote, 3});
+        if (row % 2 == 0) setXmCell(pattern, 4, row, 2, {hatNote, 4});
+    }
+    layout.patterns = {pattern};
+    return buildXm(layout);
+}
+
+Bytes melodyXm(const std::string& title) {
+    XmLayout layout;
+    layout.title = title;
+    layout.instruments = fourInstruments(64);
+    XmPattern pattern;
+    pattern.rows = 32;
+    for (int row = 0; row < 32; ++row) {
+        setXmCell(pattern, 4, row, 0, {uint8_t(49 + row * 5 % 12), 1});
+        if (row % 2) setXmCell(pattern, 4, row, 1, {uint8_t(37 + row % 8), 2});
+    }
+    layout.patterns = {pattern};
+    return buildXm(layout);
+}
+
+Bytes beatS3m(const std::string& title) {
+    S3mLayout layout;
+    layout.title = title;
+    layout.samples = fourInstruments(64);
+    S3mPattern pattern;
+    for (int row = 0; row < 64; ++row) {
+        setS3mCell(pattern, 4, row, 0, {24 + row % 8, 1});
+        if (row % 8 == 0) setS3mCell(pattern, 4, row, 1, {48, 2});
+        if (row % 8 == 4) setS3mCell(pattern, 4, row, 1, {50, 3});
+    }
+    layout.patterns = {pattern};
+    return buildS3m(layout);
+}
+
+void writeModule(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TempFolder::TempFolder(const std::string& name)
+    : path(std::filesystem::temp_directory_path() /
+           ("vantrel-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}

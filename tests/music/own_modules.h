@@ -1,0 +1,27 @@
+// Small modules of the user's kind, made for the tests of the own-music playlist.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tests/modplayer/module_builder.h"
+
+// An Extended Module of 4 channels, one pattern of 32 rows: a kick (instrument 2) on rows 0, 8,
+// 16, 24, a snare (3) on rows 4, 12, 20, 28, a hi-hat (4) on every other row, all at one note
+// each, and a bass (1) on every row walking over eight notes. At speed 6 it lasts 32 x 0.12 s.
+Bytes beatXm(const std::string& title, int speed = 6, uint8_t volume = 64);
+// An Extended Module without drums: a melody (instrument 1) on every row over twelve notes and
+// chords (2) on the odd rows over eight notes.
+Bytes melodyXm(const std::string& title);
+// A Scream Tracker 3 module of 4 channels with the same kick, snare and bass as beatXm.
+Bytes beatS3m(const std::string& title);
+
+// Writes `bytes` to `path`, creating the folders on the way.
+void writeModule(const std::filesystem::path& path, const Bytes& bytes);
+
+// A fresh folder under the system's temporary folder, removed with its contents at the end.
+struct TempFolder {
+    std::filesystem::path path;
+    explicit TempFolder(const std::string& name);
+    ~TempFolder();
+};

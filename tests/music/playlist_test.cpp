@@ -1,0 +1,165 @@
+// The playlist of the user's own modules: made from files and folders with the real module
+// player's checks, titles, the song list's window, and the accents found from the patterns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "music/accent_finder.h"
+#include "music/playlist.h"
+#include "platform/modplayer/modplayer.h"
+#include "tests/music/own_modules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> pathsOf(const std::vector<PlaylistEntry>& entries) {
+    std::vector<std::string> paths;
+    for (const PlaylistEntry& entry : entries)
+        paths.push_back(entry.path);
+    return paths;
+}
+
+TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
+    TempFolder temp("playlist");
+    const fs::path& t = temp.path;
+    writeModule(t / "x.xm", beatXm("First One"));
+    writeModule(t / "folder" / "b.xm", beatXm("Beat Box"));
+    writeModule(t / "folder" / "a.s3m", beatS3m(""));
+    writeModule(t / "folder" / "readme.txt", Bytes(300, 'x')); // no module: passed over
+    writeModule(t / "folder" / "sub" / "c.xm", melodyXm("Below"));
+    Bytes xm = beatXm("Cut Short");
+    writeModule(t / "truncated.xm", Bytes(xm.begin(), xm.begin() + long(xm.size() / 2)));
+    Bytes s3m = beatS3m("Pointing Away");
+    s3m[0x60 + 2] = 0xFF; // the first sample's header would lie past the end
+    s3m[0x60 + 3] = 0xFF;
+    writeModule(t / "hostile.s3m", s3m);
+    writeModule(t / "notmodule.xm", Bytes(5000, 0x55));
+    writeModule(t / "big.xm", beatXm("Huge"));
+    fs::resize_file(t / "big.xm", maxModuleBytes + 1);
+    fs::create_directories(t / "empty-folder");
+    writeModule(t / "text-only" / "notes.txt", Bytes(100, 'n'));
+
+    const std::vector<std::string> bad = {
+        (t / "missing.xm").string(),   (t / "truncated.xm").string(), (t / "hostile.s3m").string(),
+        (t / "notmodule.xm").string(), (t / "big.xm").string(),       (t / "empty-folder").string(),
+        (t / "text-only").string()};
+    std::vector<std::string> arguments = {(t / "x.xm").string(), (t / "folder").string()};
+    arguments.insert(arguments.end(), bad.begin(), bad.end());
+
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries = buildPlaylist(arguments, false, problems);
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{(t / "x.xm").string(), (t / "folder" / "a.s3m").string(),
+                                        (t / "folder" / "b.xm").string()}));
+    // One line for each bad entry, naming it, in the order given.
+    ASSERT_EQ(problems.size(), bad.size());
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_EQ(problems[i].rfind(bad[i] + ": ", 0), 0u) << problems[i];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].channels, 4);
+    EXPECT_NE(entries[1].format, entries[2].format); // Scream Tracker 3, then Extended Module
+    EXPECT_EQ(entries[2].lengthMs, 32u * 120u);
+
+    problems.clear();
+    entries = buildPlaylist({(t / "folder").string()}, true, problems);
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{(t / "folder" / "a.s3m").string(),
+                                        (t / "folder" / "b.xm").string(),
+                                        (t / "folder" / "sub" / "c.xm").string()}));
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(Playlist, TitlesFromTheModuleElseTheFileName) {
+    const struct {
+        const char* moduleTitle;
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"Acid Test!", "/music/x.xm", "acid test!"},
+        {"", "/music/My_Song.final.xm", "my song.final"}, // '_' has no glyph
+        {"   ", "dir/Tune.mod", "tune"},
+        {"\xc3\x9c"
+         "ber {Mix}",
+         "u.it", "ber  mix"}, // bytes without a glyph become spaces
+        {"A title far longer than one row holds", "l.xm", "a title far longer than"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownTitle(c.moduleTitle, c.path), c.shown) << c.moduleTitle;
+
+    TempFolder temp("titles");
+    writeModule(temp.path / "Header.xm", beatXm("Beat Box"));
+    writeModule(temp.path / "No_Title.s3m", beatS3m(""));
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries =
+        buildPlaylist({(temp.path / "Header.xm").string(), (temp.path / "No_Title.s3m").string()},
+                      false, problems);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].title, "beat box");
+    EXPECT_EQ(entries[1].title, "no title");
+}
+
+TEST(Playlist, WindowScrollsPastRowTenAndWraps) {
+    const struct {
+        int top, previous, current, count;
+        int wantTop, wantFromRow;
+    } cases[] = {
+        {0, 0, 1, 25, 0, 0},   // inside the window: no scrolling
+        {0, 9, 10, 25, 1, 9},  // past row ten: one row on, the bar stays at the bottom
+        {1, 10, 11, 25, 2, 9}, //
+        {5, 5, 4, 25, 4, 0},   // back above the window's top
+        {15, 24, 0, 25, 0, 9}, // wrapping forward: to the top, the bar from the bottom
+        {0, 0, 24, 25, 15, 0}, // wrapping back: to the end, the bar from the top
+        {0, 3, 0, 4, 0, 3},    // fewer than ten songs: never scrolls
+        {0, 0, 3, 4, 0, 0},    //
+        {0, -1, 12, 25, 3, 9}, // no previous song (it was left out): the bar starts still
+    };
+    for (const auto& c : cases) {
+        const PlaylistWindow w =
+            movePlaylistWindow({c.top, 0, 0}, c.previous, c.current, c.count, 7);
+        EXPECT_EQ(w.top, c.wantTop) << c.previous << " -> " << c.current << " of " << c.count;
+        EXPECT_EQ(w.fromRow, c.wantFromRow) << c.previous << " -> " << c.current;
+        EXPECT_EQ(w.fromLength, 7);
+    }
+}
+
+ModuleDescription describe(const Bytes& module) {
+    ModuleDescription description;
+    std::string why;
+    EXPECT_EQ(modDescribe(module.data(), module.size(), modLoadAnyFormat, description, why),
+              ModuleVerdict::playable)
+        << why;
+    return description;
+}
+
+TEST(Accents, TheBeatInstrumentsOrTheMostStruckWithoutDrums) {
+    const FoundAccents beat = findAccents(describe(beatXm("beat")));
+    EXPECT_EQ(beat.instrumentA, 2u); // the kick on the down beats
+    EXPECT_EQ(beat.instrumentB, 3u); // the snare on the back beats
+    EXPECT_TRUE(beat.onTheBeat);
+    const FoundAccents s3m = findAccents(describe(beatS3m("beat")));
+    EXPECT_EQ(s3m.instrumentA, 2u);
+    EXPECT_EQ(s3m.instrumentB, 3u);
+
+    const FoundAccents melody = findAccents(describe(melodyXm("tune")));
+    EXPECT_FALSE(melody.onTheBeat);
+    EXPECT_EQ(melody.instrumentA, 1u); // struck on every row
+    EXPECT_EQ(melody.instrumentB, 2u); // the next most struck
+}
+
+TEST(NoteBars, WindowMovesToWhereTheNotesLie) {
+    const struct {
+        int lowest, highest, shift;
+    } cases[] = {// the smallest move that holds them all
+                 {30, 89, 0},    {40, 60, 0},   {90, 100, 11},
+                 {100, 119, 30}, {10, 20, -20}, {0, 5, -30}};
+    for (const auto& c : cases) {
+        std::vector<ModuleStrike> strikes;
+        for (int note = c.lowest; note <= c.highest; ++note)
+            strikes.push_back({0, 0, 0, 0, 1, uint8_t(note)});
+        EXPECT_EQ(findNoteBarShift(strikes), c.shift) << c.lowest << ".." << c.highest;
+    }
+}
+
+} // namespace
