@@ -9,7 +9,7 @@
 struct PlaylistEntry {
     std::string path;   // the module file; empty for a built-in song
     std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
-    std::string format; // the decoder's name for the module's format
+    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
     int channels;
     uint32_t lengthMs; // one pass through the module
 };

@@ -57,7 +57,11 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     out.title.assign(mod.name, strnlen(mod.name, XMP_NAME_SIZE));
     while (!out.title.empty() && (out.title.back() == ' ' || out.title.back() == '\0'))
         out.title.pop_back();
-    out.format.assign(mod.type, strnlen(mod.type, XMP_NAME_SIZE));
+    const char* shortName = moduleFormatName(static_cast<const uint8_t*>(bytes), length);
+    if (shortName != nullptr)
+        out.format = shortName;
+    else
+        out.format.assign(mod.type, strnlen(mod.type, XMP_NAME_SIZE));
     out.channels = mod.chn;
     out.instruments = mod.ins;
     out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr

@@ -90,7 +90,7 @@ struct ModuleStrike {
 
 struct ModuleDescription {
     std::string title;  // the module's own title as stored, spaces at the end removed
-    std::string format; // the decoder's name for the format, "Fast Tracker II" and the like
+    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
     int channels;
     int instruments;
     uint32_t lengthMs; // one pass through the order list

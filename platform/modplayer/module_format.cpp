@@ -206,3 +206,11 @@ const char* checkUserModule(const uint8_t* bytes, size_t length) {
         return checkImpulseTracker(bytes, length) ? nullptr : damaged;
     return nullptr;
 }
+
+const char* moduleFormatName(const uint8_t* bytes, size_t length) {
+    if (length >= 17 && std::memcmp(bytes, "Extended Module: ", 17) == 0) return "XM";
+    if (length >= 1084 && modChannels(bytes + 1080) != 0) return "MOD";
+    if (length >= 48 && std::memcmp(bytes + 44, "SCRM", 4) == 0) return "S3M";
+    if (length >= 4 && std::memcmp(bytes, "IMPM", 4) == 0) return "IT";
+    return nullptr;
+}

@@ -21,3 +21,6 @@ ModuleFormat checkModule(const uint8_t* bytes, size_t length);
 // Tracker modules a check that every block they point to lies inside the bytes; other formats
 // are left to the decoder. Null when the bytes may go on to the decoder, else why they may not.
 const char* checkUserModule(const uint8_t* bytes, size_t length);
+
+// The short name of the four most common formats: "XM", "MOD", "S3M" or "IT"; null for others.
+const char* moduleFormatName(const uint8_t* bytes, size_t length);

@@ -59,7 +59,8 @@ TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
         EXPECT_EQ(problems[i].rfind(bad[i] + ": ", 0), 0u) << problems[i];
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].channels, 4);
-    EXPECT_NE(entries[1].format, entries[2].format); // Scream Tracker 3, then Extended Module
+    EXPECT_EQ(entries[1].format, "S3M");
+    EXPECT_EQ(entries[2].format, "XM");
     EXPECT_EQ(entries[2].lengthMs, 32u * 120u);
 
     problems.clear();

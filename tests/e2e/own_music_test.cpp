@@ -1,0 +1,127 @@
+// The user's own modules through the real programs: vantrel-render plays each once and then the
+// next (or loops it with --loop) and pauses on Space; bad arguments are reported and left out,
+// and with nothing playable the program ends with 2; vantrel --list prints the playlist.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/music/own_modules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+ProgramRun run(const std::string& program, const std::string& arguments, const fs::path& work) {
+    const std::string command = program + " " + arguments + " >" + (work / "out").string() + " 2>" +
+                                (work / "err").string();
+    int status = std::system(command.c_str());
+    ProgramRun result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = slurp(work / "out");
+    result.err = slurp(work / "err");
+    return result;
+}
+
+// Root mean square of the WAV's 16-bit samples from `from` to `to` seconds (44,100 Hz stereo).
+double rms(const std::string& wav, double from, double to) {
+    const size_t data = wav.find("data");
+    if (data == std::string::npos) return -1;
+    const auto* samples = reinterpret_cast<const int16_t*>(wav.data() + data + 8);
+    const size_t count = (wav.size() - data - 8) / 2;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = size_t(from * 44100) * 2; i < size_t(to * 44100) * 2 && i < count; ++i, ++n)
+        sum += double(samples[i]) * samples[i];
+    return n ? std::sqrt(sum / double(n)) : -1;
+}
+
+class OwnMusic : public ::testing::Test {
+  protected:
+    TempFolder temp{"own-music"};
+    fs::path loud = temp.path / "loud.xm";   // 32 rows at speed 3: 1.92 s
+    fs::path quiet = temp.path / "quiet.xm"; // the same a quarter as loud
+    void SetUp() override {
+        writeModule(loud, beatXm("Loud", 3, 64));
+        writeModule(quiet, beatXm("Quiet", 3, 16));
+    }
+};
+
+TEST_F(OwnMusic, RenderPlaysEachOnceThenTheNextPausesOnSpaceAndLoopsWithLoop) {
+    const fs::path wav = temp.path / "a.wav";
+    ProgramRun once = run(VANTREL_RENDER,
+                          "--fps 10 --out " + (temp.path / "shots").string() +
+                              " --shot 1 --until 4 --key 2.7:space --key 3.3:space --wav " +
+                              wav.string() + " " + loud.string() + " " + quiet.string(),
+                          temp.path);
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_TRUE(fs::exists(temp.path / "shots" / "frame-1.000.png"));
+    const std::string sound = slurp(wav);
+    const double first = rms(sound, 0.2, 1.7), second = rms(sound, 2.2, 2.6);
+    EXPECT_GT(first, 500);
+    // The loud module ended after one pass and the quiet one followed.
+    EXPECT_NEAR(second / first, 0.25, 0.08);
+    EXPECT_EQ(rms(sound, 2.8, 3.2), 0.0); // paused
+    EXPECT_GT(rms(sound, 3.4, 3.8), second / 2);
+
+    ProgramRun looped = run(VANTREL_RENDER,
+                            "--fps 10 --until 3 --loop --wav " + wav.string() + " " +
+                                loud.string() + " " + quiet.string(),
+                            temp.path);
+    ASSERT_EQ(looped.exitCode, 0) << looped.err;
+    const std::string loopedSound = slurp(wav);
+    EXPECT_NEAR(rms(loopedSound, 2.2, 2.6) / rms(loopedSound, 0.2, 1.7), 1.0, 0.1);
+}
+
+TEST_F(OwnMusic, BadArgumentsAreReportedAndLeftOut) {
+    const fs::path missing = temp.path / "missing.xm", text = temp.path / "text.xm";
+    writeModule(text, Bytes(4000, 't'));
+    ProgramRun some =
+        run(VANTREL_RENDER, "--until 0.5 " + missing.string() + " " + loud.string(), temp.path);
+    EXPECT_EQ(some.exitCode, 0) << some.err;
+    EXPECT_NE(some.err.find(missing.string() + ": "), std::string::npos) << some.err;
+
+    const fs::path shots = temp.path / "none";
+    ProgramRun none =
+        run(VANTREL_RENDER,
+            "--out " + shots.string() + " --shot 0.5 " + missing.string() + " " + text.string(),
+            temp.path);
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find(missing.string() + ": "), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find(text.string() + ": "), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(shots / "frame-0.500.png"));
+
+    ProgramRun program = run(VANTREL_PROGRAM, missing.string(), temp.path);
+    EXPECT_EQ(program.exitCode, 2);
+}
+
+TEST_F(OwnMusic, ListPrintsThePlaylistTabSeparated) {
+    const fs::path missing = temp.path / "missing.xm";
+    ProgramRun list =
+        run(VANTREL_PROGRAM, "--list " + temp.path.string() + " " + missing.string(), temp.path);
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "0\tloud\tXM\t4\t0:01\n1\tquiet\tXM\t4\t0:01\n");
+    EXPECT_NE(list.err.find(missing.string() + ": "), std::string::npos) << list.err;
+
+    ProgramRun builtIn = run(VANTREL_PROGRAM, "--list", temp.path);
+    EXPECT_EQ(builtIn.exitCode, 0);
+    EXPECT_EQ(std::count(builtIn.out.begin(), builtIn.out.end(), '\n'), 10);
+    EXPECT_EQ(builtIn.out.rfind("0\tkestryn - skyline drive\t", 0), 0u) << builtIn.out;
+}
+
+} // namespace
