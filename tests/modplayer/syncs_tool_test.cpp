@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "tests/modplayer/fixtures.h"
+#include "tests/music/own_modules.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ TEST(SyncsTool, PrintsEveryEventOfAProTrackerModule) {
     ToolRun run = runTool(path + " 2.5");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, expectedLines(fixtureModEvents(), fixtureModPassTicks, 110250));
+    std::filesystem::remove(path);
+}
+
+TEST(SyncsTool, AccentsPrintsTheInstrumentsFoundAndTheirEvents) {
+    std::string path = writeFile("beat.xm", beatXm("beat"));
+    ToolRun run = runTool(path + " 2 --accents");
+    EXPECT_EQ(run.exitCode, 0);
+    // The kick on rows 0, 8, 16 and the snare on rows 4, 12, a row every 0.12 s.
+    EXPECT_EQ(run.out, "accent-a: 2\naccent-b: 3\n"
+                       "0.000 a\n0.480 b\n0.960 a\n1.440 b\n1.920 a\n");
     std::filesystem::remove(path);
 }
 
