@@ -8,6 +8,7 @@
 #include "music/accent_finder.h"
 #include "music/playlist.h"
 #include "platform/modplayer/modplayer.h"
+#include "scene/state.h"
 #include "tests/music/own_modules.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +162,43 @@ TEST(NoteBars, WindowMovesToWhereTheNotesLie) {
             strikes.push_back({0, 0, 0, 0, 1, uint8_t(note)});
         EXPECT_EQ(findNoteBarShift(strikes), c.shift) << c.lowest << ".." << c.highest;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A module that went missing after the playlist was made is reported and left out when it is
+// switched to, and the next one in the same direction plays instead.
+TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
+    TempFolder temp("switch");
+    const fs::path a = temp.path / "a.xm", b = temp.path / "b.xm", c = temp.path / "c.xm";
+    for (const fs::path& p : {a, b, c})
+        writeModule(p, beatXm(p.stem().string()));
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries =
+        buildPlaylist({a.string(), b.string(), c.string()}, false, problems);
+    ASSERT_EQ(entries.size(), 3u);
+    fs::remove(b);
+
+    ASSERT_NE(modInitOffline(44100), 0);
+    useOwnPlaylist(entries, false);
+    ASSERT_TRUE(playFirstSong());
+    EXPECT_STREQ(state.music.currentTitle, "a");
+    EXPECT_EQ(state.music.foundAccentA, 2u);
+    ASSERT_TRUE(stepSong(+1)); // b is gone: c plays, now entry 1 of 2
+    EXPECT_EQ(int(state.music.currentSong), 1);
+    EXPECT_EQ(playlistLength(), 2);
+    EXPECT_STREQ(state.music.currentTitle, "c");
+    EXPECT_NE(modMusicIsActive(), 0);
+    ASSERT_TRUE(stepSong(+1)); // wraps to a
+    EXPECT_STREQ(state.music.currentTitle, "a");
+
+    fs::remove(a);
+    fs::remove(c);
+    EXPECT_FALSE(stepSong(-1)); // nothing left
+    EXPECT_EQ(playlistLength(), 0);
+    modFree();
 }
 
 } // namespace
