@@ -38,7 +38,7 @@ check 2 "FILE is missing"                        vantrel-syncs
 check 1 "$t: is a folder"                        vantrel-syncs  "$t"
 check 1 "$t/empty: is empty"                     vantrel-syncs  "$t/empty"
 check 1 "no such file"                           vantrel-syncs  "$t/none.xm"
-check 1 "not an Extended Module or ProTracker"   vantrel-syncs  "$t/text"
+check 1 "$t/text: not a module"                vantrel-syncs  "$t/text"
 check 2 "SECONDS takes a number from 0 to 86400" vantrel-syncs  "$song" soon
 check 2 "SECONDS takes a number from 0 to 86400" vantrel-syncs  "$song" 1e300
 check 2 "unknown option -1"                      vantrel-syncs  "$song" -1
@@ -60,7 +60,7 @@ check 2 "unexpected argument \"x\""              vantrel-bench  x
 check 2 "--shot takes a number from 0 to"        vantrel-render --out "$t/o" --shot 1e300
 check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps 1e12
 check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps -5
-check 2 "--key: \"space\" is not one of"         vantrel-render --key 1:space
+check 2 "--key: \"enter\" is not one of"         vantrel-render --key 1:enter
 check 2 "--shot needs --out DIR"                 vantrel-render --shot 1
 check 1 "$t: is a folder"                        vantrel-render --wav "$t" --until 600
 check 1 "$t/text/a.wav: cannot be written"       vantrel-render --wav "$t/text/a.wav" --until 600
