@@ -83,7 +83,7 @@ uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) { retu
 int modMusicRemoveSync(uint32_t) { return 1; }
 void modRenderOffline(int16_t*, size_t) {}
 uint64_t modOfflineEventFrame() { return 0; }
-void modMusicPause(bool) {}
+void modMusicPause(bool paused) { fake.calls.push_back(paused ? "pause" : "resume"); }
 ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
     why = "the fake player describes no module";
     return ModuleVerdict::refused;

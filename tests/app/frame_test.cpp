@@ -58,6 +58,25 @@ TEST_F(FrameLoop, FirstFrameDeltaIsItsOwnSceneTime) {
     EXPECT_NEAR(state.clock.frameDelta, 0.05f, 1e-6);
 }
 
+TEST_F(FrameLoop, SpacePausesAndResumesTheMusicWithTheDisplayTimeStandingStill) {
+    timerMs = 1000;
+    frame({keySpace});
+    EXPECT_TRUE(state.music.paused);
+    EXPECT_EQ(state.music.pausedAt, 1.0f);
+    frame({keySpace}); // held: once
+    timerMs = 3000;
+    frame();
+    frame({keySpace});
+    EXPECT_FALSE(state.music.paused);
+    EXPECT_NEAR(state.music.pausedSeconds, 2.016f, 1e-4f) << "seconds paused, left out of the time";
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"pause", "resume"}));
+    frame({keySpace});
+    frame({keyRight}); // a switch ends the pause and starts the time again
+    EXPECT_FALSE(state.music.paused);
+    EXPECT_EQ(state.music.pausedSeconds, 0.0f);
+    EXPECT_EQ(loads(), 1);
+}
+
 TEST_F(FrameLoop, SongsWrapAtBothEnds) {
     frame({keyLeft});
     EXPECT_EQ(int(state.music.currentSong), 9);

@@ -85,14 +85,17 @@ TEST_F(ModelPassTest, SetsThePlacementAndTheProgramMatrices) {
                            matMultiply(worldView, state.gfx.mainProjection)));
 }
 
-TEST_F(ModelPassTest, OnlyTheButtonOfTheSwitchDirectionFlashes) {
+TEST_F(ModelPassTest, OnlyTheButtonOfTheSwitchDirectionFlashesAndPlayPauseWhilePaused) {
     const struct {
         int direction;
+        bool paused;
         size_t flashing; // index into modelMeshes, or none
-    } cases[] = {{0, SIZE_MAX}, {+1, 1}, {-1, 4}};
+    } cases[] = {{0, false, SIZE_MAX}, {+1, false, 1}, {-1, false, 4}, {0, true, 2}};
     for (const auto& c : cases) {
         resetRecording();
-        drawAt(10.0625f, c.direction, 10.0f);
+        state.music.paused = c.paused;
+        // While paused the play/pause button stays at the flash's peak, whatever the time.
+        drawAt(c.paused ? 25.0f : 10.0625f, c.direction, 10.0f);
         ASSERT_EQ(recordedDraws.size(), state.modelMeshes.size());
         for (size_t i = 0; i < recordedDraws.size(); ++i) {
             const RecordedDraw& d = recordedDraws[i];
@@ -105,4 +108,5 @@ TEST_F(ModelPassTest, OnlyTheButtonOfTheSwitchDirectionFlashes) {
             }
         }
     }
+    state.music.paused = false;
 }
