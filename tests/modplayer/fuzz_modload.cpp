@@ -2,8 +2,8 @@
 // with every instrument watched, once held to the built-in songs' two formats and once in any
 // format the decoder reads (files given by the user). An input starting with 'P' is a list of
 // patches (offset high, offset low, value) on one of the test modules (the second byte picks the
-// XM, the MOD or the S3M), so that mutations reach the decoder's deeper paths with well-formed
-// headers; any other input is taken as the module file itself.
+// XM, the MOD, the S3M or the IT), so that mutations reach the decoder's deeper paths with
+// well-formed headers; any other input is taken as the module file itself.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,8 +21,8 @@ void checkEvent(uint32_t, uint32_t data, uint32_t user) {
 }
 
 Bytes patchedFixture(const uint8_t* data, size_t size) {
-    static const Bytes fixtures[] = {fixtureXm(), fixtureMod(), beatS3m("fuzz")};
-    Bytes module = fixtures[size > 1 ? data[1] % 3 : 0];
+    static const Bytes fixtures[] = {fixtureXm(), fixtureMod(), beatS3m("fuzz"), beatIt("fuzz")};
+    Bytes module = fixtures[size > 1 ? data[1] % 4 : 0];
     for (size_t i = 2; i + 3 <= size; i += 3)
         module[size_t(data[i] << 8 | data[i + 1]) % module.size()] = data[i + 2];
     return module;

@@ -237,6 +237,92 @@ Bytes buildS3m(const S3mLayout& layout) {
     return out;
 }
 
+Bytes buildIt(const S3mLayout& layout) {
+    Bytes out;
+    putText(out, "IMPM", 4);
+    putText(out, layout.title.c_str(), 26);
+    put16le(out, 0x1004); // row highlights
+    std::vector<uint8_t> orders = layout.orders;
+    orders.push_back(255); // the end of the order list
+    put16le(out, int(orders.size()));
+    put16le(out, 0); // no instruments: sample mode
+    put16le(out, int(layout.samples.size()));
+    put16le(out, int(layout.patterns.size()));
+    put16le(out, 0x0214); // written by Impulse Tracker 2.14
+    put16le(out, 0x0200); // for 2.00 and later
+    put16le(out, 1);      // stereo
+    put16le(out, 0);
+    put8(out, 128); // global volume
+    put8(out, 48);  // mixing volume
+    put8(out, layout.speed);
+    put8(out, layout.tempo);
+    put8(out, 128); // separation
+    put8(out, 0);
+    put16le(out, 0);
+    put32le(out, 0); // no message
+    put32le(out, 0);
+    out.insert(out.end(), 64, 32); // every channel centred
+    out.insert(out.end(), 64, 64); // at full volume
+    out.insert(out.end(), orders.begin(), orders.end());
+    size_t offsets = out.size();
+    out.insert(out.end(), 4 * (layout.samples.size() + layout.patterns.size()), 0);
+    auto put32At = [&out](size_t at, size_t v) {
+        for (int k = 0; k < 4; ++k)
+            out[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+
+    std::vector<size_t> dataAt;
+    for (size_t i = 0; i < layout.samples.size(); ++i) {
+        const XmSampleLayout& sample = layout.samples[i];
+        put32At(offsets + 4 * i, out.size());
+        putText(out, "IMPS", 4);
+        putText(out, "sample.raw", 12);
+        put8(out, 0);
+        put8(out, 64);                           // global volume
+        put8(out, 1 | (sample.loop ? 0x10 : 0)); // present, 8-bit, looped or not
+        put8(out, sample.volume);
+        putText(out, "sample", 26);
+        put8(out, 1); // signed data
+        put8(out, 0);
+        put32le(out, uint32_t(sample.data.size()));
+        put32le(out, 0);
+        put32le(out, sample.loop ? uint32_t(sample.data.size()) : 0);
+        put32le(out, 8363);
+        put32le(out, 0);
+        put32le(out, 0);
+        dataAt.push_back(out.size());
+        put32le(out, 0); // the data's offset, filled in below
+        put32le(out, 0); // no vibrato
+    }
+    for (size_t i = 0; i < layout.patterns.size(); ++i) {
+        put32At(offsets + 4 * (layout.samples.size() + i), out.size());
+        size_t start = out.size();
+        put16le(out, 0); // the packed length, filled in below
+        put16le(out, 64);
+        put32le(out, 0);
+        const std::vector<S3mCell>& cells = layout.patterns[i].cells;
+        for (int row = 0; row < 64; ++row) {
+            for (int c = 0; c < layout.channels; ++c) {
+                size_t index = size_t(row * layout.channels + c);
+                S3mCell cell = index < cells.size() ? cells[index] : S3mCell{};
+                if (cell.note < 0 && cell.instrument == 0) continue;
+                put8(out, 0x80 | (c + 1)); // a mask follows
+                put8(out, 3);              // note and instrument
+                put8(out, cell.note < 0 ? 255 : cell.note);
+                put8(out, cell.instrument);
+            }
+            put8(out, 0); // end of row
+        }
+        put16leAt(out, start, int(out.size() - start - 8));
+    }
+    for (size_t i = 0; i < layout.samples.size(); ++i) {
+        put32At(dataAt[i], out.size());
+        for (int8_t v : layout.samples[i].data)
+            put8(out, uint8_t(v));
+    }
+    return out;
+}
+
 void setS3mCell(S3mPattern& pattern, int channels, int row, int channel, S3mCell cell) {
     size_t index = size_t(row * channels + channel);
     if (pattern.cells.size() <= index) pattern.cells.resize(index + 1);

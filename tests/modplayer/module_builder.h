@@ -1,6 +1,6 @@
-// Builds small Extended Modules, four-channel "M.K." modules and Scream Tracker 3 modules byte by
-// byte, for the tests and the fuzz target. Only what the tests need: one sample per instrument,
-// 8-bit sample data.
+// Builds small Extended Modules, four-channel "M.K." modules, Scream Tracker 3 and Impulse
+// Tracker modules byte by byte, for the tests and the fuzz target. Only what the tests need: one
+// sample per instrument, 8-bit sample data.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,10 @@ struct S3mLayout {
 
 Bytes buildS3m(const S3mLayout& layout);
 void setS3mCell(S3mPattern& pattern, int channels, int row, int channel, S3mCell cell);
+
+// Impulse Tracker in sample mode (pattern instruments name samples), the same layout as S3M;
+// notes count from C-0 = 0.
+Bytes buildIt(const S3mLayout& layout);
 
 // A short looped square wave, loud enough to hear and to show in mixed output.
 std::vector<int8_t> squareWave(int length = 32);

@@ -50,7 +50,9 @@ Bytes melodyXm(const std::string& title) {
     return buildXm(layout);
 }
 
-Bytes beatS3m(const std::string& title) {
+namespace {
+
+S3mLayout beatS3mLayout(const std::string& title) {
     S3mLayout layout;
     layout.title = title;
     layout.samples = fourInstruments(64);
@@ -61,7 +63,17 @@ Bytes beatS3m(const std::string& title) {
         if (row % 8 == 4) setS3mCell(pattern, 4, row, 1, {50, 3});
     }
     layout.patterns = {pattern};
-    return buildS3m(layout);
+    return layout;
+}
+
+} // namespace
+
+Bytes beatS3m(const std::string& title) {
+    return buildS3m(beatS3mLayout(title));
+}
+
+Bytes beatIt(const std::string& title) {
+    return buildIt(beatS3mLayout(title));
 }
 
 void writeModule(const std::filesystem::path& path, const Bytes& bytes) {

@@ -13,8 +13,11 @@ Bytes beatXm(const std::string& title, int speed = 6, uint8_t volume = 64);
 // An Extended Module without drums: a melody (instrument 1) on every row over twelve notes and
 // chords (2) on the odd rows over eight notes.
 Bytes melodyXm(const std::string& title);
-// A Scream Tracker 3 module of 4 channels with the same kick, snare and bass as beatXm.
+// A Scream Tracker 3 module of 4 channels, one pattern of 64 rows, with the same kick, snare
+// and bass as beatXm.
 Bytes beatS3m(const std::string& title);
+// The same as an Impulse Tracker module.
+Bytes beatIt(const std::string& title);
 
 // Writes `bytes` to `path`, creating the folders on the way.
 void writeModule(const std::filesystem::path& path, const Bytes& bytes);

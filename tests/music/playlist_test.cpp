@@ -28,6 +28,7 @@ TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
     writeModule(t / "x.xm", beatXm("First One"));
     writeModule(t / "folder" / "b.xm", beatXm("Beat Box"));
     writeModule(t / "folder" / "a.s3m", beatS3m(""));
+    writeModule(t / "folder" / "c.it", beatIt("Impulse"));
     writeModule(t / "folder" / "readme.txt", Bytes(300, 'x')); // no module: passed over
     writeModule(t / "folder" / "sub" / "c.xm", melodyXm("Below"));
     Bytes xm = beatXm("Cut Short");
@@ -53,23 +54,26 @@ TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
     std::vector<PlaylistEntry> entries = buildPlaylist(arguments, false, problems);
     EXPECT_EQ(pathsOf(entries),
               (std::vector<std::string>{(t / "x.xm").string(), (t / "folder" / "a.s3m").string(),
-                                        (t / "folder" / "b.xm").string()}));
+                                        (t / "folder" / "b.xm").string(),
+                                        (t / "folder" / "c.it").string()}));
     // One line for each bad entry, naming it, in the order given.
     ASSERT_EQ(problems.size(), bad.size());
     for (size_t i = 0; i < bad.size(); ++i)
         EXPECT_EQ(problems[i].rfind(bad[i] + ": ", 0), 0u) << problems[i];
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].channels, 4);
     EXPECT_EQ(entries[1].format, "S3M");
     EXPECT_EQ(entries[2].format, "XM");
+    EXPECT_EQ(entries[3].format, "IT");
+    EXPECT_EQ(entries[3].title, "impulse");
     EXPECT_EQ(entries[2].lengthMs, 32u * 120u);
 
     problems.clear();
     entries = buildPlaylist({(t / "folder").string()}, true, problems);
     EXPECT_EQ(pathsOf(entries),
-              (std::vector<std::string>{(t / "folder" / "a.s3m").string(),
-                                        (t / "folder" / "b.xm").string(),
-                                        (t / "folder" / "sub" / "c.xm").string()}));
+              (std::vector<std::string>{
+                  (t / "folder" / "a.s3m").string(), (t / "folder" / "b.xm").string(),
+                  (t / "folder" / "c.it").string(), (t / "folder" / "sub" / "c.xm").string()}));
     EXPECT_TRUE(problems.empty());
 }
 
@@ -140,9 +144,11 @@ TEST(Accents, TheBeatInstrumentsOrTheMostStruckWithoutDrums) {
     EXPECT_EQ(beat.instrumentA, 2u); // the kick on the down beats
     EXPECT_EQ(beat.instrumentB, 3u); // the snare on the back beats
     EXPECT_TRUE(beat.onTheBeat);
-    const FoundAccents s3m = findAccents(describe(beatS3m("beat")));
-    EXPECT_EQ(s3m.instrumentA, 2u);
-    EXPECT_EQ(s3m.instrumentB, 3u);
+    for (const Bytes& module : {beatS3m("beat"), beatIt("beat")}) {
+        const FoundAccents found = findAccents(describe(module));
+        EXPECT_EQ(found.instrumentA, 2u);
+        EXPECT_EQ(found.instrumentB, 3u);
+    }
 
     const FoundAccents melody = findAccents(describe(melodyXm("tune")));
     EXPECT_FALSE(melody.onTheBeat);
