@@ -29,7 +29,6 @@ struct InstrumentCount {
     uint32_t back = 0; // on the back beats
     std::bitset<120> notes;
     uint64_t noteSum = 0;    // for the mean note
-    uint32_t firstRow = 0;   // walk row of the first strike
     uint32_t lastRow = 0;    // walk row of the latest strike
     uint32_t longestGap = 0; // rows between two strikes in a row, at most
     bool regular = false;    // no gap longer than longestAccentGap
@@ -93,7 +92,6 @@ FoundAccents findAccents(const ModuleDescription& module) {
     for (const ModuleStrike& s : module.strikes) {
         if (s.instrument < 1 || s.instrument > watchedInstruments || s.note >= 120) continue;
         InstrumentCount& c = counts[s.instrument];
-        if (c.strikes == 0) c.firstRow = s.walkRow;
         c.longestGap = std::max(c.longestGap, s.walkRow - (c.strikes == 0 ? s.walkRow : c.lastRow));
         c.lastRow = s.walkRow;
         ++c.strikes;
