@@ -110,6 +110,58 @@ TEST_P(Song, LoopsWithoutAGapOrAJumpInLevel) {
         EXPECT_GT(a.secondRmsDb[size_t(i)], a.rmsDb - 15) << "second " << i;
 }
 
+// What the arranger wrote, before any player: a note that strikes a slot without sound, or a part
+// given to an instrument that never plays or to one of the wrong kind, is a silent fault.
+TEST_P(Song, EveryStruckInstrumentSoundsAndEveryRoleIsHeard) {
+    int row = GetParam();
+    Module m = composeRow(row);
+    SongPlan plan = planOfRow(row);
+    std::set<int> struck;
+    for (uint8_t order : m.orders)
+        for (const Cell& cell : m.patterns[order].cells) {
+            if (cell.note == noNote || cell.note == noteOff) continue;
+            ASSERT_GE(cell.instrument, 1);
+            ASSERT_LE(cell.instrument, m.instruments.size());
+            const Instrument& ins = m.instruments[cell.instrument - 1u];
+            size_t sample = ins.keymap[size_t(std::clamp(cell.note, 0, 95))];
+            ASSERT_LT(sample, ins.samples.size()) << "instrument " << int(cell.instrument);
+            EXPECT_FALSE(ins.samples[sample].data.empty()) << "instrument " << int(cell.instrument);
+            struck.insert(cell.instrument);
+        }
+    const Roles& r = plan.roles;
+    struct Role {
+        const char* name;
+        int instrument;
+        bool drum;
+    };
+    std::vector<Role> roles = {
+        {"kick", r.kick, true},  {"kick2", r.kick2, true},     {"snare", r.snare, true},
+        {"clap", r.clap, true},  {"hat", r.hat, true},         {"open hat", r.openHat, true},
+        {"perc", r.perc, true},  {"crash", r.crash, true},     {"bass", r.bass, false},
+        {"pad", r.pad, false},   {"stab", r.stab, false},      {"arp", r.arp, false},
+        {"lead", r.lead, false}, {"counter", r.counter, false}};
+    for (const Section& section : plan.sections) {
+        roles.push_back({"section lead", section.lead, false});
+        roles.push_back({"section pad", section.pad, false});
+    }
+    std::set<int> drumSlots;
+    for (const Role& role : roles)
+        if (role.instrument && role.drum) drumSlots.insert(role.instrument);
+    for (const Role& role : roles) {
+        if (!role.instrument) continue;
+        EXPECT_TRUE(struck.count(role.instrument)) << role.name << " is never heard";
+        ASSERT_LE(role.instrument, int(m.instruments.size())) << role.name;
+        // Drums are one-shots; a tone keeps its own slot, apart from the drums.
+        const Instrument& ins = m.instruments[size_t(role.instrument - 1)];
+        ASSERT_FALSE(ins.samples.empty()) << role.name << " has no sample";
+        if (role.drum)
+            for (const Sample& s : ins.samples)
+                EXPECT_EQ(LoopType::none, s.loop) << role.name << " is a looped tone";
+        else
+            EXPECT_FALSE(drumSlots.count(role.instrument)) << role.name << " plays a drum";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, Song, testing::Range(0, songCount));
 
 TEST(Songs, LoudnessStaysWithinSixDecibelsFromSongToSong) {

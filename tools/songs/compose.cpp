@@ -159,20 +159,20 @@ void drumBar(const Context& c, int bar) {
                     put(c.p, row, ch.perc, r.clapNote, r.clap, 40);
             }
         }
+        // With percussion the open hat takes the closed hat's place on its steps (and chokes
+        // on the next closed one, as on a kit).
+        bool openStep =
+            has(c, percPart) && r.openHat && i % 4 == 2 &&
+            (c.plan.drums == DrumStyle::fourFloor || c.plan.drums == DrumStyle::acid || i == 14);
+        if (openStep && has(c, hatPart)) put(c.p, row, ch.hat, r.openHatNote, r.openHat, 30);
         if (has(c, hatPart) && r.hat) {
             const char* h = has(c, percPart) ? g.hatBusy : g.hat;
             int v = hitVolume(h[i], 40, 22);
             if (v >= 0) put(c.p, row, ch.hat, r.hatNote, r.hat, v);
         }
-        if (has(c, percPart)) {
-            // 'x' a low, 'y' a higher tom (three semitones up)
-            if (r.perc && g.perc[i] != '.')
-                put(c.p, row, ch.perc, r.percNote + (g.perc[i] == 'y' ? 3 : 0), r.perc, 36);
-            if (r.openHat && i % 4 == 2 &&
-                (c.plan.drums == DrumStyle::fourFloor || c.plan.drums == DrumStyle::acid ||
-                 i == 14))
-                put(c.p, row, ch.perc, r.openHatNote, r.openHat, 30);
-        }
+        // 'x' a low, 'y' a higher tom (three semitones up)
+        if (has(c, percPart) && r.perc && g.perc[i] != '.')
+            put(c.p, row, ch.perc, r.percNote + (g.perc[i] == 'y' ? 3 : 0), r.perc, 36);
     }
     if (bar == 0 && c.patternIndex == 0 && r.crash && has(c, kickPart) && !sparse)
         put(c.p, 0, ch.perc, r.crashNote, r.crash, 44);

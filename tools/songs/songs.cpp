@@ -542,7 +542,7 @@ Song proTracker() {
     p.roles = {.kick = 14,
                .snare = 3,
                .hat = 4,
-               .perc = 9,
+               .perc = 10,
                .bass = 1,
                .pad = 2,
                .arp = 8,
@@ -595,8 +595,7 @@ Song proTracker() {
         amiga(lead("soft lead", triangleCycle(32), 0, 128)),
         amiga(lead("pulse lead", pulseCycle(32, 0.5f), 0, 128)),
         amiga(t),
-        Instrument(), // free slots: a ProTracker song rarely fills them all
-        Instrument(),
+        Instrument(), // free slots (11 to 13): the kick sits at 14, where the visuals watch it
         Instrument(),
         Instrument(),
         amiga(k),
@@ -850,6 +849,10 @@ Song songOf(int row) {
 Module composeRow(int row) {
     Song s = songOf(row);
     return composeSong(s.plan, std::move(s.instruments));
+}
+
+SongPlan planOfRow(int row) {
+    return songOf(row).plan;
 }
 
 std::vector<uint8_t> songFile(int row) {

@@ -2,6 +2,7 @@
 // others Extended Modules.
 #pragma once
 
+#include "tools/songs/compose.h"
 #include "tools/songs/module.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 constexpr int songCount = 10;
 
 Module composeRow(int row);
+// The arranger's plan of a row: its roles say which instrument plays which part.
+SongPlan planOfRow(int row);
 // The file bytes of a row, in its format.
 std::vector<uint8_t> songFile(int row);
 // "song-N.xm", or "song-6.mod".
