@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots format clean
+.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report format clean
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -53,6 +53,16 @@ soak: build
 # The README's pictures, written by the real frame pipeline.
 screenshots: build
 	bash scripts/screenshots.sh $(BUILD) docs/screenshots
+
+# For the songs' developers: each song's first 90 s, its spectrogram and its measures, in
+# $(BUILD)/songs-report (not part of make test).
+songs-report: build
+	mkdir -p $(BUILD)/songs-report
+	./$(BUILD)/tests/songs/song-report $(BUILD)/songs-report | tee $(BUILD)/songs-report/summary.txt
+	for wav in $(BUILD)/songs-report/song-*.wav; do \
+	  sox "$$wav" -n remix 1,2 spectrogram -x 1200 -y 513 -z 90 -t "$$(head -n1 $${wav%.wav}.txt)" \
+	    -o "$${wav%.wav}.png" || exit 1; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,31 +1,111 @@
 // song-report: the figures of every song, one line each, measured through libxmp.
+// song-report OUTDIR: for every song, its first 90 s as played by the program's own module
+// player (OUTDIR/song-N.wav) and the measures of how it is built and how it sounds
+// (OUTDIR/song-N.txt); a summary table on standard output.
 #include "platform/modplayer/modplayer.h"
 #include "tests/songs/song_analysis.h"
+#include "tests/songs/song_measures.h"
 #include "tools/songs/songs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <string>
 
-// Peak of the first minute through the program's module player, dBFS.
-double playerPeakDb(const std::vector<uint8_t>& bytes) {
-    modInitOffline(44100);
+namespace {
+
+constexpr int rate = 44100;
+
+// The first `seconds` through the program's module player, interleaved stereo.
+std::vector<int16_t> renderPlayer(const std::vector<uint8_t>& bytes, int seconds) {
+    modInitOffline(rate);
     modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), modLoadLoop | modLoadSensitiveRamp);
     modMusicPlay();
-    std::vector<int16_t> buffer(2 * 4410);
-    int peak = 0;
-    for (int block = 0; block < 600; ++block) {
-        modRenderOffline(buffer.data(), 4410);
-        for (int16_t v : buffer)
-            peak = std::max(peak, std::abs(int(v)));
-    }
+    std::vector<int16_t> out(size_t(2 * rate) * size_t(seconds));
+    for (size_t at = 0; at < out.size(); at += 2 * 4410)
+        modRenderOffline(out.data() + at, 4410);
     modFree();
+    return out;
+}
+
+double playerPeakDb(const std::vector<uint8_t>& bytes) {
+    int peak = 0;
+    for (int16_t v : renderPlayer(bytes, 60))
+        peak = std::max(peak, std::abs(int(v)));
     return 20 * std::log10(peak / 32768.0 + 1e-12);
 }
 
-int main() {
+std::vector<uint8_t> fileOf(int row, const Module& m) {
+    return row == 6 ? writeMod(m) : writeXm(m);
+}
+
+// The module with the instruments in (keep = true) or outside `drums` silenced.
+Module silenced(Module m, const std::set<int>& drums, bool keepDrums) {
+    for (size_t i = 0; i < m.instruments.size(); ++i)
+        if (drums.count(int(i + 1)) != keepDrums)
+            for (Sample& s : m.instruments[i].samples)
+                std::fill(s.data.begin(), s.data.end(), int8_t(0));
+    return m;
+}
+
+void writeWav(const std::string& path, const std::vector<int16_t>& stereo) {
+    auto u32 = [](std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<char*>(&v), 4); };
+    auto u16 = [](std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<char*>(&v), 2); };
+    std::ofstream f(path, std::ios::binary);
+    uint32_t bytes = uint32_t(stereo.size() * 2);
+    f.write("RIFF", 4);
+    u32(f, 36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(f, 16);
+    u16(f, 1);
+    u16(f, 2);
+    u32(f, rate);
+    u32(f, rate * 4);
+    u16(f, 4);
+    u16(f, 16);
+    f.write("data", 4);
+    u32(f, bytes);
+    f.write(reinterpret_cast<const char*>(stereo.data()), std::streamsize(bytes));
+}
+
+int measureAll(const std::string& dir) {
+    constexpr int seconds = 90;
+    std::printf("row repeat8 progressions changes/bar drums <250Hz >8kHz centroid_hz spread_oct "
+                "movement_db single_cycle half_copies small_steps peak_db rms_db\n");
+    for (int row = 0; row < songCount; ++row) {
+        Module m = composeRow(row);
+        const Roles& r = planOfRow(row).roles;
+        std::set<int> drums;
+        for (int ins : {r.kick, r.kick2, r.snare, r.clap, r.hat, r.openHat, r.perc, r.crash})
+            if (ins) drums.insert(ins);
+        SongMeasures s;
+        measurePatterns(m, drums, seconds, s);
+        std::vector<int16_t> audio = renderPlayer(fileOf(row, m), seconds);
+        measureAudio(audio, rate, s);
+        double drumEnergy = energyOf(renderPlayer(fileOf(row, silenced(m, drums, true)), seconds));
+        double toneEnergy = energyOf(renderPlayer(fileOf(row, silenced(m, drums, false)), seconds));
+        s.drumShare = drumEnergy / (drumEnergy + toneEnergy + 1e-9);
+        std::string base = dir + "/song-" + std::to_string(row);
+        writeWav(base + ".wav", audio);
+        std::ofstream(base + ".txt")
+            << m.name << " (row " << row << ", first " << seconds << " s, the program's player)\n"
+            << formatMeasures(s);
+        std::printf("%d %.2f %d %.2f %.3f %.2f %.4f %.0f %.2f %.1f %.2f %.2f %.2f %.2f %.1f\n", row,
+                    s.chordRepeatsAfter8, s.distinctProgressions, s.chordChangesPerBar, s.drumShare,
+                    s.below250, s.above8k, s.centroidMedianHz, s.centroidSpreadOctaves,
+                    s.levelMovementDb, s.singleCycleShare, s.halfPatternCopies, s.smallSteps,
+                    s.peakDb, s.rmsDb);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) return measureAll(argv[1]);
     std::printf("row size_kb speed tempo loop_s acc_a/min acc_b/min gap_a gap_b first_a first_b "
                 "notes in_range peak_db player_peak_db rms_db side_db\n");
     for (int row = 0; row < songCount; ++row) {
