@@ -43,10 +43,29 @@ int inHarmony(const SongPlan& plan, int chordDegree, int note) {
     return note % 12 == seventh ? note + 1 : note;
 }
 
-// Chord root degree of the bar-th bar of the section.
+const std::vector<int>& progressionOf(const Context& c) {
+    const std::vector<std::vector<int>>& all = c.plan.progressions;
+    return all[size_t(c.section.harmony) % all.size()];
+}
+
+// Chord root degree of the bar-th bar of the section (its first half).
 int chordOf(const Context& c, int bar) {
-    const std::vector<int>& prog = c.plan.progression;
+    const std::vector<int>& prog = progressionOf(c);
     return prog[size_t(c.patternIndex * barsPerPattern + bar) % prog.size()];
+}
+
+// The last bar of an 8-bar phrase, or of the section, turns to the cadence chord halfway.
+bool splitBar(const Context& c, int bar) {
+    return c.plan.cadence >= 0 && bar == barsPerPattern - 1 &&
+           (c.patternIndex % 2 == 1 || c.lastPattern) &&
+           wrapDegree(chordOf(c, bar)) != wrapDegree(c.plan.cadence);
+}
+
+// Chord root degree under a row of the pattern.
+int chordAt(const Context& c, int row) {
+    int bar = row / rowsPerBar;
+    if (row % rowsPerBar >= rowsPerBar / 2 && splitBar(c, bar)) return c.plan.cadence;
+    return chordOf(c, bar);
 }
 
 bool put(Pattern& p, int row, int ch, int note, int ins, int volume, uint8_t effect = 0,
@@ -133,30 +152,48 @@ int hitVolume(char c, int loud, int soft) {
     return c == 'x' ? loud : c == 'o' ? soft : -1;
 }
 
+// A hit's volume, a little different from hit to hit as a player's would be.
+int humanise(int v, Random& rng) {
+    return v < 0 ? v : std::clamp(v - rng.below(7), 1, 64);
+}
+
 void drumBar(const Context& c, int bar) {
     const Roles& r = c.plan.roles;
     const Channels& ch = c.plan.ch;
     DrumGrid g = gridOf(c.plan.drums);
+    Random rng(c.plan.seed * 7717u + uint32_t(c.patternIndex) * 131u + uint32_t(bar) * 17u +
+               c.section.parts);
     int base = bar * rowsPerBar;
-    bool fill = has(c, fillPart) && c.lastPattern && bar == barsPerPattern - 1;
+    bool phraseEnd = bar == barsPerPattern - 1 && (c.lastPattern || c.patternIndex % 2 == 1);
+    bool fill = has(c, fillPart) && phraseEnd;
+    // Every fourth bar that is no fill ends with a pickup into the next.
+    bool pickup = bar == barsPerPattern - 1 && !fill;
     bool sparse = has(c, sparseDrums);
+    bool ghosts = c.plan.drums == DrumStyle::breakbeat || c.plan.drums == DrumStyle::funk ||
+                  c.plan.drums == DrumStyle::bigBeat || c.plan.drums == DrumStyle::halfTime ||
+                  c.plan.drums == DrumStyle::electro;
     for (int i = 0; i < rowsPerBar; ++i) {
         int row = base + i;
         if (has(c, kickPart)) {
             const char* k = bar % 2 ? g.kickAlt : g.kick;
             int v = sparse ? (i == 0 ? 56 : -1) : hitVolume(k[i], 64, 40);
             if (fill && i >= 8) v = i == 8 ? 64 : -1;
-            if (v >= 0) put(c.p, row, ch.kick, r.kickNote, r.kick, v);
+            if (pickup && !sparse && i == 14 && v < 0) v = 44;
+            if (v >= 0) put(c.p, row, ch.kick, r.kickNote, r.kick, v == 64 ? v : humanise(v, rng));
             if (!sparse && r.kick2 && g.kick2[i] == 'x')
                 put(c.p, row, ch.kick, r.kick2Note, r.kick2, 60);
         }
         if (has(c, snarePart)) {
             int v = sparse ? (i == 12 ? 40 : -1) : hitVolume(g.snare[i], 56, 18);
             if (fill && i >= 8) v = 24 + (i - 8) * 5;
+            if (fill && i >= 8 && c.plan.drums != DrumStyle::chip && i % 2 && rng.below(3) == 0)
+                v = -1;
+            if (v < 0 && ghosts && !sparse && (i == 7 || i == 15) && rng.below(3) == 0) v = 12;
+            if (pickup && !sparse && i == 15 && v < 0) v = 26;
             if (v >= 0) {
-                put(c.p, row, ch.snare, r.snareNote, r.snare, v);
+                put(c.p, row, ch.snare, r.snareNote, r.snare, humanise(v, rng));
                 if (r.clap && g.snare[i] == 'x' && !sparse)
-                    put(c.p, row, ch.perc, r.clapNote, r.clap, 40);
+                    put(c.p, row, ch.perc, r.clapNote, r.clap, humanise(40, rng));
             }
         }
         // With percussion the open hat takes the closed hat's place on its steps (and chokes
@@ -168,7 +205,8 @@ void drumBar(const Context& c, int bar) {
         if (has(c, hatPart) && r.hat) {
             const char* h = has(c, percPart) ? g.hatBusy : g.hat;
             int v = hitVolume(h[i], 40, 22);
-            if (v >= 0) put(c.p, row, ch.hat, r.hatNote, r.hat, v);
+            if (pickup && i >= 12 && v < 0 && i % 2) v = 16;
+            if (v >= 0) put(c.p, row, ch.hat, r.hatNote, r.hat, humanise(v, rng));
         }
         // 'x' a low, 'y' a higher tom (three semitones up)
         if (has(c, percPart) && r.perc && g.perc[i] != '.')
@@ -183,13 +221,16 @@ void drumBar(const Context& c, int bar) {
 void bassBar(const Context& c, int bar, Random& rng) {
     const SongPlan& plan = c.plan;
     int degree = chordOf(c, bar);
-    int nextDegree = chordOf(c, bar + 1);
+    int base = bar * rowsPerBar;
+    int nextDegree = splitBar(c, bar) ? chordAt(c, base + 8) : chordOf(c, bar + 1);
     int root = noteAtOrAbove(plan.scale, degree, plan.bassBase);
     int fifth = noteAtOrAbove(plan.scale, degree + 4, root);
     int next = noteAtOrAbove(plan.scale, nextDegree, plan.bassBase);
-    int ins = plan.roles.bass, chn = plan.ch.bass, base = bar * rowsPerBar;
+    // The second half of a split bar plays the same figure on the cadence chord's root.
+    int shift = noteAtOrAbove(plan.scale, chordAt(c, base + 8), plan.bassBase) - root;
+    int ins = plan.roles.bass, chn = plan.ch.bass;
     auto note = [&](int i, int n, int v, uint8_t e = 0, uint8_t prm = 0) {
-        put(c.p, base + i, chn, n, ins, v, e, prm);
+        put(c.p, base + i, chn, i >= 8 ? n + shift : n, ins, humanise(v, rng), e, prm);
     };
     switch (plan.bass) {
     case BassStyle::offbeat:
@@ -248,7 +289,7 @@ void bassBar(const Context& c, int bar, Random& rng) {
         break;
     case BassStyle::drone:
         if (bar == 0 || degree != chordOf(c, bar - 1)) note(0, root, 56);
-        note(8, fifth, 40);
+        note(8, shift ? root : fifth, 40);
         break;
     case BassStyle::walking: {
         int walk[] = {root, root, root + 12, root, fifth, root, root + 12, next - 1};
@@ -300,10 +341,14 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
         int degree = chordOf(c, bar);
         int base = bar * rowsPerBar;
         voicing = voiceChord(plan, degree, voicing, plan.chordBase);
+        bool split = splitBar(c, bar);
+        std::vector<int> second =
+            split ? voiceChord(plan, chordAt(c, base + 8), voicing, plan.chordBase) : voicing;
         bool swell = has(c, swellPart) && c.patternIndex == 0 && bar == 0;
         auto chord = [&](int row, int ins, int v) {
+            const std::vector<int>& notes = row >= 8 ? second : voicing;
             for (int k = 0; k < voices; ++k)
-                put(c.p, base + row, plan.ch.chord + k, voicing[size_t(k)], ins, v);
+                put(c.p, base + row, plan.ch.chord + k, notes[size_t(k)], ins, v);
         };
         switch (plan.chords) {
         case ChordStyle::none:
@@ -316,6 +361,7 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
                         for (int row = 1; row <= 8; ++row)
                             putEffect(c.p, row, plan.ch.chord + k, fx::volumeSlide, 0x10);
             }
+            if (split) chord(8, c.section.pad ? c.section.pad : plan.roles.pad, 36);
             break;
         case ChordStyle::stabs: {
             static const int electro[] = {0, 3, 6, 10, 12};
@@ -339,10 +385,11 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
             break;
         case ChordStyle::chipArp: {
             // The lowest voice is struck; the arpeggio adds the other two above it.
-            int root = voicing[0];
-            int third = voicing[1] - root, fifth = voicing[2] - root;
-            uint8_t arp = uint8_t((std::min(third, 15) << 4) | std::min(fifth, 15));
             for (int i = 0; i < rowsPerBar; ++i) {
+                const std::vector<int>& notes = i >= 8 ? second : voicing;
+                int root = notes[0];
+                int third = notes[1] - root, fifth = notes[2] - root;
+                uint8_t arp = uint8_t((std::min(third, 15) << 4) | std::min(fifth, 15));
                 if (i % 4 == 0)
                     put(c.p, base + i, plan.ch.chord, root, plan.roles.pad, i ? 32 : 40,
                         fx::arpeggio, arp);
@@ -352,23 +399,29 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
             break;
         }
         }
+        if (split) voicing = second;
     }
 }
 
 void arpPattern(const Context& c, std::vector<int>& voicing) {
     const SongPlan& plan = c.plan;
-    for (int bar = 0; bar < barsPerPattern; ++bar) {
-        voicing = voiceChord(plan, chordOf(c, bar), voicing, plan.arpBase);
+    Random rng(plan.seed * 389u + uint32_t(c.patternIndex) * 53u);
+    int step = plan.arp == ArpStyle::eighths ? 2 : 1;
+    for (int row = 0, k = 0; row < patternRows; row += step, ++k) {
+        if (row % (rowsPerBar / 2) == 0) {
+            int previous = voicing.empty() ? -1 : voicing[0];
+            voicing = voiceChord(plan, chordAt(c, row), voicing, plan.arpBase);
+            if (voicing[0] != previous && row % rowsPerBar) k = 0;
+        }
         std::vector<int> tones = voicing;
         for (int n : voicing)
             tones.push_back(n + 12);
         std::vector<int> upDown = tones;
-        for (size_t k = tones.size() - 2; k >= 1; --k)
-            upDown.push_back(tones[k]);
-        int step = plan.arp == ArpStyle::eighths ? 2 : 1;
-        for (int i = 0, k = 0; i < rowsPerBar; i += step, ++k)
-            put(c.p, bar * rowsPerBar + i, plan.ch.arp, upDown[size_t(k) % upDown.size()],
-                plan.roles.arp, i % 4 == 0 ? 40 : 28);
+        for (size_t j = tones.size() - 2; j >= 1; --j)
+            upDown.push_back(tones[j]);
+        if (row % rowsPerBar == 0) k = 0;
+        put(c.p, row, plan.ch.arp, upDown[size_t(k) % upDown.size()], plan.roles.arp,
+            humanise(row % 4 == 0 ? 40 : 28, rng));
     }
 }
 
@@ -405,25 +458,35 @@ std::vector<int> rhythmOf(LeadStyle style, Random& rng) {
     return onsets;
 }
 
-// Four bars: a two-bar phrase and its answer on the same rhythm and contour, which meets the
-// new chords on the beats and comes to rest on a chord root.
+// Four bars: a two-bar question whose contour climbs to the top of the lead's span, and its
+// answer: the same motif a third higher, displaced by a sixteenth and falling to rest on the
+// chord's root. Notes on the beats meet the chords; the notes between move by step.
 std::vector<MelodyNote> melody(const Context& c, int seed) {
     const SongPlan& plan = c.plan;
     Random rhythmRandom(plan.seed * 131u + uint32_t(seed) * 977u + 7);
-    std::vector<int> onsets = rhythmOf(plan.lead, rhythmRandom);
+    std::vector<int> question = rhythmOf(plan.lead, rhythmRandom), answer = question;
+    for (size_t k = 1; k + 1 < answer.size(); ++k)
+        if (answer[k] % 4 && answer[k] + 1 < answer[k + 1]) answer[k] += 1;
     std::vector<MelodyNote> out;
     // Each variant has a register of its own: low, middle or high in the lead's span.
-    int degree = plan.leadSpan * (1 + 2 * (seed % 3)) / 6;
+    int start = plan.leadSpan * (1 + 2 * (seed % 3)) / 6;
     for (int half = 0; half < 2; ++half) {
+        const std::vector<int>& onsets = half ? answer : question;
         Random pitch(plan.seed * 31u + uint32_t(seed) * 101u + 3);
+        int degree = std::min(start + 2 * half, plan.leadSpan);
+        bool climbed = false;
         for (size_t k = 0; k + 1 < onsets.size(); ++k) {
             int row = half * 2 * rowsPerBar + onsets[k];
             int length = onsets[k + 1] - onsets[k];
             bool last = k + 2 == onsets.size();
-            int chord = chordOf(c, row / rowsPerBar);
+            int chord = chordAt(c, row);
             int previous = degree;
             if (row % 4 == 0 || last) {
-                int target = degree + pitch.below(5) - 2;
+                int target = degree + pitch.below(3) - 1 + (half ? -1 : 1);
+                if (!half && !climbed && onsets[k] >= rowsPerBar) {
+                    target = plan.leadSpan; // the phrase's high point
+                    climbed = true;
+                }
                 int bestDegree = degree, bestDistance = 1 << 20;
                 for (int d = 0; d <= plan.leadSpan; ++d) {
                     int w = wrapDegree(d - chord);
@@ -435,7 +498,7 @@ std::vector<MelodyNote> melody(const Context& c, int seed) {
                 }
                 degree = bestDegree;
             } else {
-                static const int steps[] = {-1, 1, -1, 1, -2, 2, 1, -1, 0};
+                static const int steps[] = {-1, 1, -1, 1, -1, 1, -2, 2, 0};
                 degree = std::clamp(degree + steps[pitch.below(9)], 0, plan.leadSpan);
             }
             bool glide = k > 0 && std::abs(degree - previous) <= 2 && degree != previous &&
@@ -452,7 +515,7 @@ std::vector<MelodyNote> melody(const Context& c, int seed) {
 void leadPattern(const Context& c) {
     const SongPlan& plan = c.plan;
     int seed =
-        c.section.melody * 16 + c.patternIndex % std::max<int>(1, int(plan.progression.size()) / 4);
+        c.section.melody * 16 + c.patternIndex % std::max<int>(1, int(progressionOf(c).size()) / 4);
     std::vector<MelodyNote> notes = melody(c, seed);
     int chn = plan.ch.lead, ins = c.section.lead ? c.section.lead : plan.roles.lead;
     for (size_t k = 0; k < notes.size(); ++k) {
@@ -491,8 +554,8 @@ void echoPattern(const Context& c) {
 void counterPattern(const Context& c) {
     const SongPlan& plan = c.plan;
     for (int bar = 0; bar < barsPerPattern; ++bar) {
-        int degree = chordOf(c, bar);
         for (int half = 0; half < 2; ++half) {
+            int degree = chordAt(c, bar * rowsPerBar + half * 8);
             int n = scaleNote(plan.scale, degree + (half ? 4 : 2), plan.leadBase - 12);
             put(c.p, bar * rowsPerBar + half * 8, plan.ch.echo, n, plan.roles.counter, 34);
         }
@@ -510,17 +573,62 @@ void applyPanning(const SongPlan& plan, Pattern& p) {
         }
 }
 
-void applyMix(Module& m, float mix) {
-    auto scale = [mix](int v) { return std::clamp(int(std::lround(v * mix)), 0, 64); };
-    for (Instrument& ins : m.instruments)
-        for (Sample& s : ins.samples)
-            s.volume = uint8_t(scale(s.volume));
+// Instruments (1 based) that play the drums.
+std::vector<bool> drumSlots(const SongPlan& plan, size_t instruments) {
+    std::vector<bool> drum(instruments + 1);
+    const Roles& r = plan.roles;
+    for (int ins : {r.kick, r.kick2, r.snare, r.clap, r.hat, r.openHat, r.perc, r.crash})
+        if (ins > 0 && size_t(ins) <= instruments) drum[size_t(ins)] = true;
+    return drum;
+}
+
+bool isTone(const std::vector<bool>& drum, const Cell& cell) {
+    return cell.note != noNote && cell.note != noteOff && cell.instrument &&
+           !(cell.instrument < drum.size() && drum[cell.instrument]);
+}
+
+// Drums at the song's mix; tones a step below them (a cell's volume replaces its sample's).
+void applyMix(Module& m, const SongPlan& plan) {
+    std::vector<bool> drum = drumSlots(plan, m.instruments.size());
+    auto scale = [](int v, float k) { return std::clamp(int(std::lround(v * k)), 0, 64); };
+    float tone = plan.mix * plan.toneLevel;
+    for (size_t i = 0; i < m.instruments.size(); ++i)
+        for (Sample& s : m.instruments[i].samples)
+            s.volume = uint8_t(scale(s.volume, drum[i + 1] ? plan.mix : tone));
     for (Pattern& p : m.patterns)
-        for (Cell& cell : p.cells) {
-            if (cell.volume >= 0x10 && cell.volume <= 0x50)
-                cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10));
-            if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param));
+        for (int row = 0; row < p.rows; ++row)
+            for (int chn = 0; chn < p.channels; ++chn) {
+                Cell& cell = p.at(row, chn);
+                float k = isTone(drum, cell) ? tone : plan.mix;
+                if (cell.volume >= 0x10 && cell.volume <= 0x50)
+                    cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k));
+                if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param, k));
+            }
+}
+
+// Pads dip on every kick and swell back over the next two rows through the volume column.
+void duckPads(const SongPlan& plan, Pattern& p, const std::vector<bool>& drum) {
+    const Channels& ch = plan.ch;
+    for (int k = 0; k < ch.chordVoices; ++k) {
+        int chn = ch.chord + k, level = -1;
+        for (int row = 0; row < p.rows; ++row) {
+            Cell& cell = p.at(row, chn);
+            if (cell.note == noteOff) level = -1;
+            if (isTone(drum, cell)) level = cell.volume ? cell.volume - 0x10 : 64;
+            const Cell& kick = p.at(row, ch.kick);
+            if (level < 16 || kick.note == noNote || kick.instrument != plan.roles.kick) continue;
+            if (cell.volume && cell.note == noNote) continue;
+            int dipped = level / 3;
+            cell.volume = uint8_t(0x10 + dipped);
+            int slide =
+                std::clamp(int(std::lround((level - dipped) / (2.0 * (plan.speed - 1)))), 1, 15);
+            for (int r = row + 1; r <= row + 2 && r < p.rows; ++r) {
+                Cell& next = p.at(r, chn);
+                if (next.note != noNote || next.volume) break;
+                next.volume = uint8_t(0x70 + slide);
+            }
         }
+    }
 }
 
 bool samePattern(const Pattern& a, const Pattern& b) {
@@ -556,6 +664,7 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
     m.tempo = plan.tempo;
     m.instruments = std::move(instruments);
     bool amiga = plan.channels == 4;
+    std::vector<bool> drum = drumSlots(plan, m.instruments.size());
     std::vector<int> chordVoicing, arpVoicing;
     for (size_t s = 0; s < plan.sections.size(); ++s) {
         const Section& section = plan.sections[s];
@@ -588,6 +697,9 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
                 if (!has(c, q.part) && q.channel >= 0)
                     for (int k = 0; k < q.count; ++k)
                         release(c, 0, q.channel + k);
+            if (section.transpose)
+                for (Cell& cell : p.cells)
+                    if (isTone(drum, cell)) cell.note += section.transpose;
             applyPanning(plan, p);
             size_t index = 0;
             while (index < m.patterns.size() && !samePattern(m.patterns[index], p))
@@ -596,6 +708,9 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
             m.orders.push_back(uint8_t(index));
         }
     }
-    applyMix(m, plan.mix);
+    applyMix(m, plan);
+    if (plan.duck && !amiga && plan.chords == ChordStyle::pad && plan.ch.kick >= 0)
+        for (Pattern& p : m.patterns)
+            duckPads(plan, p, drum);
     return m;
 }

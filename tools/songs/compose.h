@@ -46,6 +46,8 @@ struct Section {
     int melody;   // melody variant (seed) of the lead
     int lead = 0; // instrument overrides for this section, 0 = the plan's
     int pad = 0;
+    int harmony = 0;   // which of the plan's progressions the section plays
+    int transpose = 0; // semitones every tone of the section is lifted (a key change)
 };
 
 // Instrument numbers (1 based, 0 = absent) and the note each drum is struck at.
@@ -67,8 +69,12 @@ struct SongPlan {
     const char* name;
     int channels = 12, speed = 6, tempo = 125;
     Scale scale;
-    std::vector<int> progression; // chord root degree per bar, repeated
-    bool sevenths = false;        // four-note chords
+    // Chord root degree per bar, repeated; the sections choose one (verse, chorus, bridge...).
+    std::vector<std::vector<int>> progressions;
+    // Phrase ends (every 8 bars and a section's last bar) turn to this degree in their second
+    // half; -1: no cadence.
+    int cadence = 4;
+    bool sevenths = false; // four-note chords
     bool raisedDominant =
         false; // minor key with a major chord on the fifth degree (harmonic minor)
     DrumStyle drums = DrumStyle::fourFloor;
@@ -85,7 +91,9 @@ struct SongPlan {
     std::vector<Section> sections;
     int loopSection = 1; // the song loops back to this section
     uint32_t seed = 1;
-    float mix = 1; // scales every volume of the song
+    float mix = 1;         // scales every volume of the song
+    float toneLevel = 0.5; // scales the tones' volumes against the drums'
+    bool duck = true;      // pads dip after each kick and swell back
 };
 
 Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments);

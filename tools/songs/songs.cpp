@@ -6,6 +6,8 @@
 #include "tools/songs/instruments.h"
 #include "tools/songs/synth.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -38,25 +40,59 @@ Wave chorusWave(int period, int cycles, const Harmonics& h, bool chorus, uint32_
 
 Instrument pad(const char* name, int period, int cycles, const Harmonics& h, int transpose,
                uint8_t pan, int attack, uint32_t seed) {
-    Wave w = chorusWave(period, cycles, h, true, seed);
+    // Pads sit behind the rest: their upper harmonics roll off.
+    Harmonics soft = [h](int k) { return h(k) * std::exp(-float(k) / 5); };
+    Wave w = chorusWave(period, cycles, soft, true, seed);
     return withVibrato(withEnvelope(toneInstrument(name, w, period, transpose, 64, pan),
                                     holdEnvelope(attack, attack, 48), 0x180),
                        3, 6);
 }
 
+uint32_t seedOf(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        h = (h ^ uint8_t(*c)) * 16777619u;
+    return h;
+}
+
+// About 4,096 frames of detuned copies of a single period: long enough to breathe.
+Wave longTone(const char* name, const Wave& cycle, int voices, float brightness,
+              int frames = 4096) {
+    if (cycle.size() > 256) return cycle;
+    return breathe(cycle, frames / int(cycle.size()), voices, seedOf(name), brightness);
+}
+
 Instrument lead(const char* name, const Wave& cycle, int transpose, uint8_t pan) {
-    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, pan),
+    return withEnvelope(toneInstrument(name, longTone(name, cycle, 3, 0.6f, 3072),
+                                       double(cycle.size()), transpose, 64, pan),
                         holdEnvelope(1, 24, 40), 0x500);
 }
 
 Instrument pluck(const char* name, const Wave& cycle, int transpose, uint8_t pan, int ticks) {
-    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, pan),
+    return withEnvelope(toneInstrument(name, longTone(name, cycle, 2, 0.5f), double(cycle.size()),
+                                       transpose, 64, pan),
                         pluckEnvelope(ticks), 0x800);
 }
 
-Instrument bass(const char* name, const Wave& cycle, int transpose, int decay, int level) {
-    return withEnvelope(toneInstrument(name, cycle, double(cycle.size()), transpose, 64, 128),
-                        holdEnvelope(1, decay, level), 0x1000);
+// Two detuned copies over a sine at the fundamental: the sub-bass carries the weight.
+Wave bassWave(const char* name, const Wave& cycle, float sub) {
+    Wave w = longTone(name, cycle, 2, 0.8f);
+    int period = int(cycle.size() > 256 ? 64 : cycle.size());
+    int cycles = int(w.size()) / period;
+    float peak = 1e-9f;
+    for (float v : w)
+        peak = std::max(peak, std::fabs(v));
+    Wave low = additive(int(w.size()), cycles, [](int h) { return h == 1 ? 1.0f : 0.0f; });
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] += sub * peak * low[i];
+    return w;
+}
+
+Instrument bass(const char* name, const Wave& cycle, int transpose, int decay, int level,
+                float sub = 0.7f) {
+    return withEnvelope(
+        toneInstrument(name, bassWave(name, cycle, sub), double(cycle.size()), transpose, 64, 128),
+        holdEnvelope(1, decay, level), 0x1000);
 }
 
 Instrument kick(float rate, int note, KickParams p) {
@@ -95,7 +131,10 @@ Song trance() {
     p.name = "skyline drive";
     p.tempo = 138;
     p.scale = {6, minor};
-    p.progression = {0, 0, 5, 5, 2, 2, 6, 6};
+    p.progressions = {{0, 0, 5, 5, 2, 2, 6, 6},
+                      {5, 6, 0, 0, 5, 6, 2, 4, 3, 4, 5, 2, 3, 6, 0, 0},
+                      {3, 3, 5, 5, 6, 6, 4, 4},
+                      {2, 2, 6, 6, 5, 5, 4, 4}};
     p.drums = DrumStyle::fourFloor;
     p.bass = BassStyle::rolling;
     p.chords = ChordStyle::pad;
@@ -126,11 +165,11 @@ Song trance() {
     p.sections = {
         {2, chordPart | arpPart | hatPart | swellPart, 0},
         {2, groove | fillPart, 0},
-        {4, full & ~percPart, 1},
-        {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2, 12, 13},
-        {2, drums | bassPart | arpPart | fillPart, 0},
-        {4, full | fillPart, 1, 12},
-        {2, full | counterPart, 3, 14},
+        {4, full & ~percPart, 1, 0, 0, 1},
+        {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2, 12, 13, 2},
+        {2, drums | bassPart | arpPart | fillPart, 0, 0, 0, 3},
+        {4, full | fillPart, 1, 12, 0, 1},
+        {2, full | counterPart, 3, 14, 0, 1, 2},
         {2, groove | arpPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
@@ -138,7 +177,7 @@ Song trance() {
         hat("closed hat", r, 54, 0.05f, 5, 160),
         hat("open hat", r, 56, 0.22f, 6, 96),
         drumInstrument("clap", clap(r, 7), r, 51, 52, 110),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 8), r / 2, 61, 40, 150),
+        drumInstrument("crash", hiHat(r / 2, 0.5f, 8), r / 2, 61, 40, 150),
         drumInstrument("rim", tom(r, 400, 0.06f), r, 43, 40, 90),
         bass("rolling bass", additive(64, 1, sawHarmonics(0.6f)), -12, 10, 30),
         pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
@@ -164,7 +203,9 @@ Song electro() {
     p.name = "wire walk";
     p.tempo = 128;
     p.scale = {2, minor};
-    p.progression = {0, 0, 3, 3, 5, 5, 4, 4};
+    p.progressions = {{0, 0, 3, 3, 5, 5, 4, 4},
+                      {0, 5, 3, 4, 0, 5, 6, 4, 3, 3, 0, 0, 5, 6, 4, 4},
+                      {5, 5, 3, 3, 6, 6, 4, 4}};
     p.raisedDominant = true;
     p.drums = DrumStyle::electro;
     p.bass = BassStyle::octave;
@@ -191,14 +232,15 @@ Song electro() {
     p.seed = 23;
     p.mix = 0.72f;
     const unsigned groove = drums | bassPart | percPart;
-    p.sections = {{1, hatPart | bassPart | arpPart, 0},
-                  {2, groove | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart, 1},
-                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0},
-                  {2, groove | arpPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
-                  {2, groove | chordPart | arpPart, 3},
-                  {2, groove | chordPart | fillPart, 0}};
+    p.sections = {
+        {1, hatPart | bassPart | arpPart, 0},
+        {2, groove | chordPart | fillPart, 0},
+        {4, groove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+        {2, sparseDrums | kickPart | snarePart | bassPart | arpPart | counterPart, 0, 0, 0, 2},
+        {2, groove | arpPart | fillPart, 0},
+        {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+        {2, groove | chordPart | arpPart, 3, 0, 0, 2},
+        {2, groove | chordPart | fillPart, 0}};
     float r = 16726;
     s.instruments = {
         snare(r, 50,
@@ -226,7 +268,9 @@ Song chiptune() {
     p.speed = 3;
     p.tempo = 75;
     p.scale = {7, major};
-    p.progression = {0, 4, 5, 3, 0, 4, 3, 4};
+    p.progressions = {{0, 4, 5, 3, 0, 4, 3, 4},
+                      {3, 4, 0, 5, 3, 4, 0, 0, 1, 4, 0, 5, 3, 4, 0, 0},
+                      {5, 5, 1, 1, 3, 3, 4, 4}};
     p.drums = DrumStyle::chip;
     p.bass = BassStyle::chip;
     p.chords = ChordStyle::chipArp;
@@ -265,13 +309,13 @@ Song chiptune() {
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | bassPart, 0},
                   {2, groove | leadPart | echoPart, 1},
-                  {2, groove | arpPart | fillPart, 0},
+                  {2, groove | arpPart | fillPart, 0, 0, 0, 1},
                   {2, groove | leadPart | echoPart, 2},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0},
-                  {2, groove | arpPart | leadPart | fillPart, 3},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0, 0, 0, 2},
+                  {2, groove | arpPart | leadPart | fillPart, 3, 0, 0, 1},
                   {2, groove | leadPart | echoPart, 1},
-                  {2, groove | arpPart | counterPart | fillPart, 4},
-                  {2, groove | arpPart | leadPart | fillPart, 2}};
+                  {2, groove | arpPart | counterPart | fillPart, 4, 0, 0, 2},
+                  {2, groove | arpPart | leadPart | fillPart, 2, 0, 0, 1, 2}};
     float r = 16726;
     Instrument kit;
     kit.name = "drum kit";
@@ -304,7 +348,10 @@ Song drumAndBass() {
     p.speed = 3;
     p.tempo = 86;
     p.scale = {4, minor};
-    p.progression = {0, 0, 5, 5, 3, 3, 6, 6};
+    p.progressions = {{0, 0, 5, 5, 3, 3, 6, 6},
+                      {0, 0, 5, 5, 3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 4, 4},
+                      {3, 3, 5, 5, 6, 6, 4, 4, 3, 3, 0, 0, 5, 5, 4, 4},
+                      {0, 0, 5, 5, 3, 3, 6, 6, 0, 0, 5, 5, 2, 2, 4, 4}};
     p.drums = DrumStyle::breakbeat;
     p.bass = BassStyle::reese;
     p.chords = ChordStyle::pad;
@@ -332,12 +379,12 @@ Song drumAndBass() {
     p.mix = 0.9f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{2, chordPart | hatPart | swellPart, 0},
-                  {4, groove | fillPart, 0},
-                  {4, groove | percPart | leadPart | echoPart, 1},
-                  {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0},
-                  {4, groove | percPart | arpPart | fillPart, 0},
-                  {4, groove | percPart | leadPart | echoPart | fillPart, 2},
-                  {4, groove | arpPart | counterPart, 3},
+                  {4, groove | fillPart, 0, 0, 0, 3},
+                  {4, groove | percPart | leadPart | echoPart, 1, 0, 0, 1},
+                  {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
+                  {4, groove | percPart | arpPart | fillPart, 0, 0, 0, 3},
+                  {4, groove | percPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                  {4, groove | arpPart | counterPart, 3, 0, 0, 2},
                   {2, groove | percPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
@@ -370,7 +417,10 @@ Song funk() {
     p.name = "velvet strut";
     p.tempo = 104;
     p.scale = {3, dorian};
-    p.progression = {0, 0, 3, 3, 0, 0, 4, 3};
+    p.progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
+                      {0, 3, 0, 3, 1, 4, 0, 0, 2, 3, 1, 4, 0, 3, 1, 4},
+                      {5, 5, 3, 3, 1, 1, 4, 4}};
+    p.cadence = 3;
     p.sevenths = true;
     p.drums = DrumStyle::funk;
     p.bass = BassStyle::funk;
@@ -408,11 +458,11 @@ Song funk() {
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | hatPart | bassPart, 0},
                   {2, groove | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart, 1},
-                  {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0},
+                  {4, groove | chordPart | leadPart, 1, 0, 0, 1},
+                  {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0, 0, 0, 2},
                   {2, groove | chordPart | counterPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | fillPart, 2},
-                  {2, groove | chordPart | counterPart | fillPart, 0}};
+                  {4, groove | chordPart | leadPart | fillPart, 2, 0, 0, 1},
+                  {2, groove | chordPart | counterPart | fillPart, 0, 0, 0, 2}};
     float r = 22050;
     s.instruments = {
         bass("slap bass", additive(64, 1, [](int h) { return (h % 3 ? 1.0f : 0.3f) / h; }), -12, 8,
@@ -448,7 +498,11 @@ Song ambient() {
     p.speed = 8;
     p.tempo = 112;
     p.scale = {1, lydian};
-    p.progression = {0, 0, 1, 1, 5, 5, 4, 4};
+    p.progressions = {{0, 0, 1, 1, 5, 5, 4, 4},
+                      {0, 1, 5, 5, 2, 1, 4, 4},
+                      {5, 5, 2, 2, 1, 1, 4, 4},
+                      {0, 5, 1, 4, 0, 2, 1, 1}};
+    p.cadence = 1;
     p.sevenths = true;
     p.drums = DrumStyle::halfTime;
     p.bass = BassStyle::drone;
@@ -488,11 +542,11 @@ Song ambient() {
     p.sections = {
         {1, chordPart | bassPart | swellPart, 0},
         {2, calm | arpPart, 0},
-        {2, calm | leadPart | echoPart, 1},
-        {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0, 0, 8},
-        {2, calm | arpPart | leadPart | echoPart | percPart, 2},
-        {2, calm | arpPart | percPart | counterPart, 0},
-        {2, calm | leadPart | echoPart, 3},
+        {2, calm | leadPart | echoPart, 1, 0, 0, 1},
+        {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0, 0, 8, 2},
+        {2, calm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 3},
+        {2, calm | arpPart | percPart | counterPart, 0, 0, 0, 2},
+        {2, calm | leadPart | echoPart, 3, 0, 0, 1},
         {1, calm | arpPart, 0}};
     float r = 16726;
     s.instruments = {
@@ -532,7 +586,9 @@ Song proTracker() {
     p.name = "amiga days";
     p.channels = 4;
     p.scale = {9, minor};
-    p.progression = {0, 0, 5, 5, 3, 3, 4, 4};
+    p.progressions = {{0, 0, 5, 5, 3, 3, 4, 4},
+                      {0, 5, 3, 4, 0, 5, 3, 4, 5, 5, 2, 2, 3, 3, 4, 4},
+                      {3, 3, 0, 0, 5, 5, 4, 4}};
     p.drums = DrumStyle::amiga;
     p.bass = BassStyle::walking;
     p.chords = ChordStyle::chipArp;
@@ -567,15 +623,15 @@ Song proTracker() {
     p.leadBase = 57;
     p.leadSpan = 8;
     p.seed = 79;
-    p.mix = 0.36f;
+    p.mix = 0.5f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | hatPart, 0},
                   {2, groove, 0},
-                  {4, groove | leadPart, 1, 6},
-                  {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7},
+                  {4, groove | leadPart, 1, 6, 0, 1},
+                  {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7, 0, 2},
                   {2, drums | bassPart | arpPart | percPart | fillPart, 0},
-                  {4, groove | leadPart | fillPart, 3, 5},
-                  {2, groove | percPart | leadPart, 1, 8},
+                  {4, groove | leadPart | fillPart, 3, 5, 0, 1},
+                  {2, groove | percPart | leadPart, 1, 8, 0, 2},
                   {2, groove | fillPart, 0}};
     Instrument k = kick(amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
     Instrument sn = drumInstrument(
@@ -610,7 +666,9 @@ Song synthPop() {
     p.name = "neon city";
     p.tempo = 118;
     p.scale = {0, minor};
-    p.progression = {0, 0, 3, 3, 5, 5, 6, 6};
+    p.progressions = {{0, 0, 3, 3, 5, 5, 6, 6},
+                      {5, 6, 0, 0, 5, 6, 3, 4, 5, 6, 0, 3, 5, 3, 4, 4},
+                      {3, 3, 0, 0, 6, 6, 4, 4}};
     p.drums = DrumStyle::fourFloor;
     p.bass = BassStyle::octave;
     p.chords = ChordStyle::pad;
@@ -640,11 +698,11 @@ Song synthPop() {
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | arpPart, 0},
                   {2, groove | arpPart | fillPart, 0},
-                  {4, groove | leadPart | echoPart, 1},
-                  {2, groove | percPart | arpPart | counterPart | fillPart, 0, 0, 13},
-                  {4, groove | percPart | leadPart | echoPart, 2, 12},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0},
-                  {4, groove | percPart | leadPart | arpPart | fillPart, 1},
+                  {4, groove | leadPart | echoPart, 1, 0, 0, 1},
+                  {2, groove | percPart | arpPart | counterPart | fillPart, 0, 0, 13, 2},
+                  {4, groove | percPart | leadPart | echoPart, 2, 12, 0, 1},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
+                  {4, groove | percPart | leadPart | arpPart | fillPart, 1, 0, 0, 1, 2},
                   {2, groove | arpPart | fillPart, 0}};
     float r = 11025;
     s.instruments = {
@@ -675,7 +733,9 @@ Song bigBeat() {
     p.name = "rusty engine";
     p.tempo = 100;
     p.scale = {7, minor};
-    p.progression = {0, 0, 3, 3, 0, 0, 4, 3};
+    p.progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
+                      {0, 0, 3, 3, 5, 5, 4, 4, 0, 6, 3, 3, 5, 6, 4, 4},
+                      {3, 3, 6, 6, 5, 5, 4, 4}};
     p.drums = DrumStyle::bigBeat;
     p.bass = BassStyle::walking;
     p.chords = ChordStyle::stabs;
@@ -706,11 +766,11 @@ Song bigBeat() {
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | snarePart | hatPart, 0},
                   {2, groove | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart, 1},
-                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0},
+                  {4, groove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0, 0, 0, 2},
                   {2, groove | arpPart | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
-                  {2, groove | arpPart, 3}};
+                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                  {2, groove | arpPart, 3, 0, 0, 2}};
     float r = 22050;
     s.instruments = {
         bass("fuzz bass", additive(64, 1, [](int h) { return 1.0f / std::max(1, h / 2); }), -12, 10,
@@ -756,7 +816,12 @@ Song acid() {
     p.speed = 4;
     p.tempo = 88;
     p.scale = {5, phrygian};
-    p.progression = {0, 0, 1, 0, 5, 5, 6, 0};
+    p.progressions = {{0, 0, 1, 0, 5, 5, 6, 0},
+                      {0, 0, 1, 1, 6, 6, 0, 0, 5, 5, 6, 6, 1, 1, 0, 0},
+                      {5, 5, 6, 6, 1, 1, 0, 0},
+                      {0, 1, 0, 6, 0, 1, 5, 6},
+                      {0, 0, 1, 0, 5, 5, 6, 0, 0, 1, 0, 6, 5, 6, 1, 0}};
+    p.cadence = 1;
     p.drums = DrumStyle::acid;
     p.bass = BassStyle::acid;
     p.chords = ChordStyle::pad;
@@ -785,11 +850,11 @@ Song acid() {
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | hatPart | bassPart, 0},
                   {2, groove | snarePart | fillPart, 0},
-                  {4, groove | chordPart, 0},
-                  {2, groove | chordPart | arpPart | fillPart, 0},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1},
-                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2},
-                  {4, groove | arpPart, 0},
+                  {4, groove | chordPart, 0, 0, 0, 1},
+                  {2, groove | chordPart | arpPart | fillPart, 0, 0, 0, 3},
+                  {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1, 0, 0, 2},
+                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                  {4, groove | arpPart, 0, 0, 0, 4},
                   {2, groove | chordPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {

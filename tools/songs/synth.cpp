@@ -47,6 +47,85 @@ Wave ensemble(int length, const std::vector<int>& cyclesPerVoice, const Harmonic
     return w;
 }
 
+Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness) {
+    int period = int(cycle.size());
+    std::vector<float> amplitude(size_t(period / 2)), phase(size_t(period / 2));
+    for (int h = 1; h < period / 2; ++h) {
+        float re = 0, im = 0;
+        for (int i = 0; i < period; ++i) {
+            re += cycle[size_t(i)] * std::cos(twoPi * h * i / period);
+            im += cycle[size_t(i)] * std::sin(twoPi * h * i / period);
+        }
+        amplitude[size_t(h)] = std::sqrt(re * re + im * im) * std::pow(float(h), brightness - 1);
+        phase[size_t(h)] = std::atan2(re, im) / twoPi;
+    }
+    Random random(seed);
+    int length = period * cycles;
+    Wave w(size_t(length), 0.0f);
+    for (int v = 0; v < voices; ++v) {
+        int voiceCycles = cycles + v - voices / 2;
+        float offset = v ? random.uniform() : 0;
+        for (int h = 1; h < period / 2; ++h) {
+            float a = amplitude[size_t(h)];
+            if (a < 1e-4f) continue;
+            double step = double(h) * voiceCycles / length;
+            for (int i = 0; i < length; ++i)
+                w[size_t(i)] +=
+                    a * std::sin(twoPi *
+                                 float(std::fmod(step * i + h * offset + phase[size_t(h)], 1.0)));
+        }
+    }
+    return w;
+}
+
+Wave pulseWidthWave(int period, int cycles, int lfoCycles, float depth, int voices, uint32_t seed) {
+    Random random(seed);
+    int length = period * cycles;
+    Wave w(size_t(length), 0.0f);
+    for (int v = 0; v < voices; ++v) {
+        int voiceCycles = cycles + v - voices / 2;
+        float offset = random.uniform();
+        for (int i = 0; i < length; ++i) {
+            double t = double(i) / length;
+            double width = 0.5 + depth * std::sin(twoPi * (lfoCycles * t + offset));
+            double x = voiceCycles * t + offset;
+            // A pulse is a saw minus the same saw shifted by the width.
+            float sum = 0;
+            for (int h = 1; h < period / 2; ++h)
+                sum += float((std::sin(twoPi * std::fmod(h * x, 1.0)) -
+                              std::sin(twoPi * std::fmod(h * (x + width), 1.0))) /
+                             h);
+            w[size_t(i)] += sum;
+        }
+    }
+    return w;
+}
+
+Wave sweptSaw(int period, int cycles, float fromHarmonic, float toHarmonic, float resonance,
+              float sub) {
+    int length = period * cycles;
+    Wave saw = additive(length, cycles, sawHarmonics(1));
+    Wave low = additive(length, cycles / 2, [](int h) { return h == 1 ? 1.0f : 0.0f; });
+    Wave w(static_cast<size_t>(length));
+    // A state-variable filter; its damping sets the resonance.
+    float lp = 0, bp = 0, damping = 2 - 1.9f * resonance;
+    for (int pass = 0; pass < 2; ++pass) // the second pass starts from the settled loop
+        for (int i = 0; i < length; ++i) {
+            float t = float(i) / length;
+            float harmonic = pass == 0
+                                 ? toHarmonic
+                                 : toHarmonic + (fromHarmonic - toHarmonic) * std::exp(-t * 14.0f);
+            float f = std::min(1.2f, 2 * std::sin(3.14159265f * harmonic / period));
+            for (int k = 0; k < 2; ++k) { // two steps a frame keep it stable
+                float hp = saw[size_t(i)] - lp - damping * bp;
+                bp += f * 0.5f * hp;
+                lp += f * 0.5f * bp;
+            }
+            if (pass == 1) w[size_t(i)] = lp + sub * low[size_t(i)];
+        }
+    return w;
+}
+
 Wave fmTone(int length, int cycles, int ratio, float index) {
     Wave w(static_cast<size_t>(length));
     for (int i = 0; i < length; ++i) {
@@ -138,13 +217,14 @@ Wave hiHat(float rate, float seconds, uint32_t seed) {
     Random random(seed);
     size_t n = size_t(rate * seconds);
     Wave w(n);
-    float previous = 0;
+    float previous = 0, band = 0;
     for (size_t i = 0; i < n; ++i) {
         float t = float(i) / rate;
         float white = random.bipolar();
         float high = white - previous; // first difference: a plain high-pass
         previous = white;
-        w[i] = high * std::exp(-t * 6.9f / seconds);
+        band += (high - band) * 0.55f; // and a gentle low-pass: metal, not fizz
+        w[i] = band * std::exp(-t * 6.9f / seconds);
     }
     return w;
 }

@@ -30,6 +30,18 @@ Wave ensemble(int length, const std::vector<int>& cyclesPerVoice, const Harmonic
               uint32_t seed);
 // Two-operator FM with a whole-number ratio, `cycles` periods in `length` samples.
 Wave fmTone(int length, int cycles, int ratio, float index);
+// A single period re-made as `voices` slightly detuned copies (whole numbers of periods around
+// `cycles`) over cycles x period frames: the same timbre, band-limited, without DC, breathing.
+// `brightness` < 1 rolls the upper harmonics off.
+Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness = 1);
+// A band-limited pulse whose width swings `lfoCycles` times over the wave (width 0.5 +/- depth),
+// `voices` detuned copies.
+Wave pulseWidthWave(int period, int cycles, int lfoCycles, float depth, int voices, uint32_t seed);
+// A band-limited saw (and a sine an octave below at `sub`) through a resonant low-pass whose
+// cutoff falls from `fromHarmonic` to `toHarmonic` of the fundamental over the first half; the
+// second half has settled and loops.
+Wave sweptSaw(int period, int cycles, float fromHarmonic, float toHarmonic, float resonance,
+              float sub);
 // Naive (aliased on purpose) chip waves of one period.
 Wave pulseCycle(int period, float duty);
 Wave triangleCycle(int period);
