@@ -204,8 +204,8 @@ void drumBar(const Context& c, int bar) {
         if (openStep && has(c, hatPart)) put(c.p, row, ch.hat, r.openHatNote, r.openHat, 30);
         if (has(c, hatPart) && r.hat) {
             const char* h = has(c, percPart) ? g.hatBusy : g.hat;
-            int v = hitVolume(h[i], 40, 22);
-            if (pickup && i >= 12 && v < 0 && i % 2) v = 16;
+            int v = hitVolume(h[i], 28, 15);
+            if (pickup && i >= 12 && v < 0 && i % 2) v = 12;
             if (v >= 0) put(c.p, row, ch.hat, r.hatNote, r.hat, humanise(v, rng));
         }
         // 'x' a low, 'y' a higher tom (three semitones up)

@@ -48,6 +48,12 @@ Instrument pad(const char* name, int period, int cycles, const Harmonics& h, int
                        3, 6);
 }
 
+// The chip's pulses with their top rounded off: the octave arpeggios go high.
+Wave softened(Wave w) {
+    lowPass(w, 0.4f);
+    return w;
+}
+
 uint32_t seedOf(const char* name) {
     uint32_t h = 2166136261u;
     for (const char* c = name; *c; ++c)
@@ -93,6 +99,16 @@ Instrument bass(const char* name, const Wave& cycle, int transpose, int decay, i
     return withEnvelope(
         toneInstrument(name, bassWave(name, cycle, sub), double(cycle.size()), transpose, 64, 128),
         holdEnvelope(1, decay, level), 0x1000);
+}
+
+// A saw bass (with a sine an octave below) through a resonant low-pass that closes as the note
+// sounds; the settled second half loops.
+Instrument sweptBass(const char* name, float from, float to, float resonance, float sub,
+                     int transpose, int decay, int level) {
+    constexpr int period = 64, cycles = 64;
+    return withEnvelope(toneInstrument(name, sweptSaw(period, cycles, from, to, resonance, sub),
+                                       period, transpose, 64, 128, period * cycles / 2),
+                        holdEnvelope(1, decay, level), 0x1000);
 }
 
 Instrument kick(float rate, int note, KickParams p) {
@@ -179,7 +195,7 @@ Song trance() {
         drumInstrument("clap", clap(r, 7), r, 51, 52, 110),
         drumInstrument("crash", hiHat(r / 2, 0.5f, 8), r / 2, 61, 40, 150),
         drumInstrument("rim", tom(r, 400, 0.06f), r, 43, 40, 90),
-        bass("rolling bass", additive(64, 1, sawHarmonics(0.6f)), -12, 10, 30),
+        sweptBass("rolling bass", 16, 4, 0.5f, 0.5f, -12, 10, 30),
         pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
         pluck("arp pluck", additive(32, 1, squareHarmonics(0.8f)), 0, 200, 10),
         lead("saw lead", additive(64, 1, sawHarmonics(1)), -12, 112),
@@ -250,7 +266,9 @@ Song electro() {
         kick(r, 48, {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
         drumInstrument("tom", tom(r, 140, 0.18f), r, 43, 50, 90),
         bass("octave bass", additive(64, 1, squareHarmonics(0.7f)), -12, 6, 24),
-        withEnvelope(toneInstrument("stab", additive(32, 1, sawHarmonics(0.8f)), 32, 0, 64, 160),
+        withEnvelope(toneInstrument("stab",
+                                    longTone("stab", additive(32, 1, sawHarmonics(0.6f)), 2, 0.6f),
+                                    32, 0, 64, 160),
                      pluckEnvelope(12), 0x800),
         lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100),
         pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
@@ -301,11 +319,11 @@ Song chiptune() {
     p.bassBase = 31;
     p.chordBase = 55;
     p.arpBase = 62;
-    p.leadBase = 67;
+    p.leadBase = 62;
     p.leadSpan = 11;
     p.leadVibrato = 0x44;
     p.seed = 37;
-    p.mix = 0.65f;
+    p.mix = 0.8f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | bassPart, 0},
                   {2, groove | leadPart | echoPart, 1},
@@ -329,8 +347,11 @@ Song chiptune() {
     for (int n = 0; n < 60; ++n)
         kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
     s.instruments = {
-        lead("pulse lead", pulseCycle(32, 0.125f), 0, 110),
-        withEnvelope(toneInstrument("arp square", pulseCycle(32, 0.5f), 32, 0, 64, 80),
+        withEnvelope(toneInstrument("pulse lead", softened(pulseWidthWave(32, 96, 1, 0.35f, 2, 44)),
+                                    32, 0, 64, 110),
+                     holdEnvelope(1, 24, 40), 0x500),
+        withEnvelope(toneInstrument("arp square", softened(pulseWidthWave(32, 128, 2, 0.3f, 1, 43)),
+                                    32, 0, 64, 80),
                      holdEnvelope(1, 8, 36), 0x800),
         bass("triangle bass", triangleCycle(32), 0, 4, 48),
         hat("noise hat", r, 72, 0.04f, 42, 150),
@@ -396,7 +417,8 @@ Song drumAndBass() {
         withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
                                     64, -12, 64, 128),
                      holdEnvelope(1, 30, 48), 0x600),
-        withEnvelope(toneInstrument("bell", fmTone(64, 2, 7, 0.9f), 32, -12, 64, 110),
+        withEnvelope(toneInstrument("bell", longTone("bell", fmTone(64, 2, 7, 0.9f), 2, 0.7f), 32,
+                                    -12, 64, 110),
                      holdEnvelope(1, 40, 24), 0x300),
         hat("ride", r, 56, 0.3f, 55, 90),
         pluck("glass pluck", fmTone(32, 1, 3, 0.6f), 0, 96, 14),
@@ -477,14 +499,17 @@ Song funk() {
         hat("hat", r, 54, 0.04f, 61, 176),
         snare(r, 50,
               {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
-        withEnvelope(toneInstrument("e-piano", fmTone(64, 2, 1, 0.7f), 32, -12, 64, 128),
+        withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(64, 2, 1, 0.7f), 2, 0.8f),
+                                    32, -12, 64, 128),
                      holdEnvelope(1, 30, 30), 0x400),
         kick(r, 45, {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
         hat("open hat", r, 56, 0.2f, 63, 84),
         withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150), 4, 8),
         drumInstrument("conga", tom(r, 260, 0.12f), r, 43, 44, 84),
         drumInstrument("crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
-        withEnvelope(toneInstrument("organ", additive(32, 1, organHarmonics()), 32, 0, 64, 100),
+        withEnvelope(toneInstrument("organ",
+                                    longTone("organ", additive(32, 1, organHarmonics()), 3, 1), 32,
+                                    0, 64, 100),
                      holdEnvelope(3, 4, 56), 0x400),
     };
     return s;
@@ -538,6 +563,7 @@ Song ambient() {
     p.leadVibrato = 0x35;
     p.seed = 67;
     p.mix = 0.85f;
+    p.toneLevel = 0.4f;
     const unsigned calm = kickPart | snarePart | hatPart | bassPart | chordPart;
     p.sections = {
         {1, chordPart | bassPart | swellPart, 0},
@@ -710,7 +736,7 @@ Song synthPop() {
               {.toneHz = 190, .tone = 0.5f, .noise = 0.8f, .decay = 0.16f, .brightness = 0.5f},
               101),
         hat("hat", r, 54, 0.04f, 102, 160),
-        bass("octave bass", additive(64, 1, sawHarmonics(0.5f)), -12, 8, 28),
+        sweptBass("octave bass", 12, 4, 0.4f, 0.5f, -12, 8, 28),
         pad("string pad", 32, 64, sawHarmonics(0.6f), 0, 128, 24, 103),
         pluck("arp", pulseCycle(32, 0.25f), 0, 190, 8),
         lead("lead", additive(64, 1, squareHarmonics(0.6f)), -12, 110),
@@ -776,7 +802,7 @@ Song bigBeat() {
         bass("fuzz bass", additive(64, 1, [](int h) { return 1.0f / std::max(1, h / 2); }), -12, 10,
              36),
         withEnvelope(toneInstrument("brass stab",
-                                    ensemble(2048, {63, 64, 65}, sawHarmonics(0.8f), 111), 32, 0,
+                                    ensemble(2048, {63, 64, 65}, sawHarmonics(0.5f), 111), 32, 0,
                                     64, 150),
                      pluckEnvelope(16), 0x600),
         hat("hat", r, 54, 0.05f, 112, 166),
@@ -858,12 +884,7 @@ Song acid() {
                   {2, groove | chordPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
-        withEnvelope(
-            toneInstrument(
-                "303 bass",
-                additive(64, 1, [](int h) { return (h == 7 || h == 8 ? 1.5f : 1.0f) / h; }), 64,
-                -12, 64, 128),
-            holdEnvelope(1, 6, 30), 0x1000),
+        sweptBass("303 bass", 28, 3, 0.9f, 0.25f, -12, 6, 30),
         drumInstrument("clap", clap(r, 121), r, 50, 56, 120),
         kick(r, 48,
              {.startHz = 200,
@@ -875,10 +896,10 @@ Song acid() {
         hat("hat", r, 54, 0.03f, 122, 170),
         hat("open hat", r, 56, 0.16f, 123, 90),
         pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
-        lead("stab lead", additive(32, 1, squareHarmonics(0.9f)), 0, 110),
+        lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
         drumInstrument("rim", tom(r, 500, 0.04f), r, 43, 40, 96),
         drumInstrument("crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),
-        pluck("acid blip", additive(32, 1, sawHarmonics(0.8f)), 0, 176, 6),
+        pluck("acid blip", additive(32, 1, sawHarmonics(0.5f)), 0, 176, 6),
     };
     return s;
 }
