@@ -2,6 +2,8 @@
 // song-report OUTDIR: for every song, its first 90 s as played by the program's own module
 // player (OUTDIR/song-N.wav) and the measures of how it is built and how it sounds
 // (OUTDIR/song-N.txt); a summary table on standard output.
+// song-report --instruments ROW: each instrument of the row alone, its share of the energy and
+// where its spectrum sits.
 #include "platform/modplayer/modplayer.h"
 #include "tests/songs/song_analysis.h"
 #include "tests/songs/song_measures.h"
@@ -102,9 +104,33 @@ int measureAll(const std::string& dir) {
     return 0;
 }
 
+// Each instrument of a row alone: its share of the song's energy and where its spectrum sits.
+int measureInstruments(int row) {
+    constexpr int seconds = 90;
+    Module m = composeRow(row);
+    std::vector<double> energy(m.instruments.size());
+    std::vector<SongMeasures> alone(m.instruments.size());
+    double total = 0;
+    for (size_t i = 0; i < m.instruments.size(); ++i) {
+        std::vector<int16_t> audio =
+            renderPlayer(fileOf(row, silenced(m, {int(i + 1)}, true)), seconds);
+        energy[i] = energyOf(audio);
+        total += energy[i];
+        measureAudio(audio, rate, alone[i]);
+    }
+    std::printf("instrument name share <250Hz >8kHz centroid_hz\n");
+    for (size_t i = 0; i < m.instruments.size(); ++i)
+        std::printf("%zu %s %.3f %.2f %.4f %.0f\n", i + 1, m.instruments[i].name.c_str(),
+                    energy[i] / (total + 1e-9), alone[i].below250, alone[i].above8k,
+                    alone[i].centroidMedianHz);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--instruments")
+        return measureInstruments(std::atoi(argv[2]));
     if (argc == 2) return measureAll(argv[1]);
     std::printf("row size_kb speed tempo loop_s acc_a/min acc_b/min gap_a gap_b first_a first_b "
                 "notes in_range peak_db player_peak_db rms_db side_db\n");

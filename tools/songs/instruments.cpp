@@ -1,5 +1,6 @@
 #include "tools/songs/instruments.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,52 @@ Instrument drumInstrument(const char* name, const Wave& w, float rate, int note,
     s.panning = pan;
     setPlaybackRate(s, rate, note);
     return singleSample(name, std::move(s));
+}
+
+Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, uint8_t volume,
+                         uint8_t pan, int tempo) {
+    double tickFrames = rate * 2.5 / tempo;
+    int ticks = std::max(1, int(std::ceil(double(w.size()) / tickFrames)));
+    std::vector<float> peak(size_t(ticks) + 1, 0.0f);
+    float loudest = 1e-9f;
+    for (size_t i = 0; i < w.size(); ++i) {
+        float& p = peak[size_t(double(i) / tickFrames)];
+        p = std::max(p, std::fabs(w[i]));
+        loudest = std::max(loudest, p);
+    }
+    // Points close together where the sound falls fast, further apart later; at most 12. Each
+    // holds the loudest tick up to the next point, so the envelope stays above the sound.
+    std::vector<int> at;
+    for (int t : {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27})
+        if (t < ticks) at.push_back(t);
+    at.push_back(ticks);
+    auto loudestOf = [&](int from, int to) {
+        float p = 0;
+        for (int t = from; t <= std::min(to, ticks - 1); ++t)
+            p = std::max(p, peak[size_t(t)]);
+        return uint16_t(std::clamp(int(std::ceil(64 * p / loudest)), 1, 64));
+    };
+    Envelope e;
+    for (size_t j = 0; j < at.size(); ++j)
+        e.points.push_back(
+            {uint16_t(at[j]), loudestOf(at[j], j + 1 < at.size() ? at[j + 1] : at[j])});
+    // The level the player applies through tick k: the envelope read at k, held for the tick.
+    auto level = [&e](int k) {
+        for (size_t j = 1; j < e.points.size(); ++j)
+            if (k <= e.points[j].tick) {
+                const EnvelopePoint &a = e.points[j - 1], &b = e.points[j];
+                return (a.value +
+                        (b.value - a.value) * float(k - a.tick) / float(b.tick - a.tick)) /
+                       64.0f;
+            }
+        return e.points.back().value / 64.0f;
+    };
+    Wave divided(w.size());
+    for (size_t i = 0; i < w.size(); ++i)
+        divided[i] = w[i] / level(int(double(i) / tickFrames));
+    Instrument ins = drumInstrument(name, divided, rate, note, volume, pan);
+    ins.volumeEnvelope = std::move(e);
+    return ins;
 }
 
 Instrument toneInstrument(const char* name, const Wave& w, double period, int transpose,

@@ -13,6 +13,12 @@ void setPlaybackRate(Sample& s, float rate, int note);
 Instrument drumInstrument(const char* name, const Wave& w, float rate, int note, uint8_t volume,
                           uint8_t pan);
 
+// The same drum for a song at `tempo` BPM, its decay carried by the volume envelope: the sample
+// holds the sound divided by that envelope, so its quiet tail keeps the whole 8-bit range and
+// the player multiplies the decay back tick by tick.
+Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, uint8_t volume,
+                         uint8_t pan, int tempo);
+
 // A looped tone made of periods of `period` frames. Note n sounds at the pitch of note
 // n + transpose (note 48 = middle C). loopStart: where the loop begins (the whole wave after it
 // repeats); a negative value leaves the sample unlooped.

@@ -49,8 +49,8 @@ Instrument pad(const char* name, int period, int cycles, const Harmonics& h, int
 }
 
 // The chip's pulses with their top rounded off: the octave arpeggios go high.
-Wave softened(Wave w) {
-    lowPass(w, 0.4f);
+Wave softened(Wave w, float amount = 0.4f) {
+    lowPass(w, amount);
     return w;
 }
 
@@ -69,7 +69,7 @@ Wave longTone(const char* name, const Wave& cycle, int voices, float brightness,
 }
 
 Instrument lead(const char* name, const Wave& cycle, int transpose, uint8_t pan) {
-    return withEnvelope(toneInstrument(name, longTone(name, cycle, 3, 0.6f, 3072),
+    return withEnvelope(toneInstrument(name, longTone(name, cycle, 3, 0.45f, 3072),
                                        double(cycle.size()), transpose, 64, pan),
                         holdEnvelope(1, 24, 40), 0x500);
 }
@@ -111,14 +111,22 @@ Instrument sweptBass(const char* name, float from, float to, float resonance, fl
                         holdEnvelope(1, decay, level), 0x1000);
 }
 
-Instrument kick(float rate, int note, KickParams p) {
-    return drumInstrument("kick", kickDrum(rate, p), rate, note, 64, 128);
+// A drum for a song at `tempo` BPM, its decay in the volume envelope; tempo 0: baked into the
+// sample (the four-channel format has no envelopes; a kit shares one instrument).
+Instrument drum(int tempo, const char* name, const Wave& w, float rate, int note, uint8_t volume,
+                uint8_t pan) {
+    return tempo ? envelopedDrum(name, w, rate, note, volume, pan, tempo)
+                 : drumInstrument(name, w, rate, note, volume, pan);
 }
-Instrument snare(float rate, int note, SnareParams p, uint32_t seed, uint8_t pan = 124) {
-    return drumInstrument("snare", snareDrum(rate, p, seed), rate, note, 60, pan);
+Instrument kick(int tempo, float rate, int note, KickParams p) {
+    return drum(tempo, "kick", kickDrum(rate, p), rate, note, 64, 128);
 }
-Instrument hat(const char* name, float rate, int note, float seconds, uint32_t seed, uint8_t pan) {
-    return drumInstrument(name, hiHat(rate, seconds, seed), rate, note, 48, pan);
+Instrument snare(int tempo, float rate, int note, SnareParams p, uint32_t seed, uint8_t pan = 124) {
+    return drum(tempo, "snare", snareDrum(rate, p, seed), rate, note, 60, pan);
+}
+Instrument hat(int tempo, const char* name, float rate, int note, float seconds, uint32_t seed,
+               uint8_t pan) {
+    return drum(tempo, name, hiHat(rate, seconds, seed), rate, note, 48, pan);
 }
 
 // Four-channel samples carry no relative note: their pitch is their period.
@@ -189,13 +197,13 @@ Song trance() {
         {2, groove | arpPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
-        kick(r, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
-        hat("closed hat", r, 54, 0.05f, 5, 160),
-        hat("open hat", r, 56, 0.22f, 6, 96),
-        drumInstrument("clap", clap(r, 7), r, 51, 52, 110),
-        drumInstrument("crash", hiHat(r / 2, 0.5f, 8), r / 2, 61, 40, 150),
-        drumInstrument("rim", tom(r, 400, 0.06f), r, 43, 40, 90),
-        sweptBass("rolling bass", 16, 4, 0.5f, 0.5f, -12, 10, 30),
+        kick(p.tempo, r, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
+        hat(p.tempo, "closed hat", r, 54, 0.05f, 5, 160),
+        hat(p.tempo, "open hat", r, 56, 0.22f, 6, 96),
+        drum(p.tempo, "clap", clap(r, 7), r, 51, 52, 110),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.5f, 8), r / 2, 61, 40, 150),
+        drum(p.tempo, "rim", tom(r, 400, 0.06f), r, 43, 40, 90),
+        sweptBass("rolling bass", 16, 4, 0.5f, 0.9f, -12, 10, 30),
         pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
         pluck("arp pluck", additive(32, 1, squareHarmonics(0.8f)), 0, 200, 10),
         lead("saw lead", additive(64, 1, sawHarmonics(1)), -12, 112),
@@ -207,7 +215,7 @@ Song trance() {
                                                              : 0; }, 0, 128,
             50, 23),
         lead("bell lead", fmTone(64, 2, 3, 1.2f), -12, 100),
-        snare(r, 50, {.toneHz = 200, .tone = 0.4f, .noise = 0.9f, .decay = 0.16f}, 9),
+        snare(p.tempo, r, 50, {.toneHz = 200, .tone = 0.4f, .noise = 0.9f, .decay = 0.16f}, 9),
     };
     return s;
 }
@@ -259,12 +267,13 @@ Song electro() {
         {2, groove | chordPart | fillPart, 0}};
     float r = 16726;
     s.instruments = {
-        snare(r, 50,
+        snare(p.tempo, r, 50,
               {.toneHz = 230, .tone = 0.7f, .noise = 0.7f, .decay = 0.12f, .brightness = 0.8f}, 31),
-        hat("closed hat", r, 54, 0.035f, 32, 176),
-        drumInstrument("clap", clap(r, 33), r, 51, 50, 80),
-        kick(r, 48, {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
-        drumInstrument("tom", tom(r, 140, 0.18f), r, 43, 50, 90),
+        hat(p.tempo, "closed hat", r, 54, 0.035f, 32, 176),
+        drum(p.tempo, "clap", clap(r, 33), r, 51, 50, 80),
+        kick(p.tempo, r, 48,
+             {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
+        drum(p.tempo, "tom", tom(r, 140, 0.18f), r, 43, 50, 90),
         bass("octave bass", additive(64, 1, squareHarmonics(0.7f)), -12, 6, 24),
         withEnvelope(toneInstrument("stab",
                                     longTone("stab", additive(32, 1, sawHarmonics(0.6f)), 2, 0.6f),
@@ -272,7 +281,7 @@ Song electro() {
                      pluckEnvelope(12), 0x800),
         lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100),
         pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 34), r / 2, 61, 36, 150),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 34), r / 2, 61, 36, 150),
     };
     return s;
 }
@@ -338,7 +347,7 @@ Song chiptune() {
     Instrument kit;
     kit.name = "drum kit";
     Instrument kickSound = kick(
-        r, 60,
+        0, r, 60,
         {.startHz = 300, .endHz = 60, .sweep = 0.02f, .decay = 0.18f, .click = 0.2f, .drive = 3});
     Instrument snareSound = drumInstrument(
         "noise snare", snareDrum(r, {.toneHz = 180, .tone = 0.5f, .noise = 1, .decay = 0.12f}, 41),
@@ -347,14 +356,15 @@ Song chiptune() {
     for (int n = 0; n < 60; ++n)
         kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
     s.instruments = {
-        withEnvelope(toneInstrument("pulse lead", softened(pulseWidthWave(32, 96, 1, 0.35f, 2, 44)),
-                                    32, 0, 64, 110),
+        withEnvelope(toneInstrument("pulse lead",
+                                    softened(pulseWidthWave(32, 96, 1, 0.35f, 2, 44), 0.25f), 32, 0,
+                                    64, 110),
                      holdEnvelope(1, 24, 40), 0x500),
         withEnvelope(toneInstrument("arp square", softened(pulseWidthWave(32, 128, 2, 0.3f, 1, 43)),
                                     32, 0, 64, 80),
                      holdEnvelope(1, 8, 36), 0x800),
         bass("triangle bass", triangleCycle(32), 0, 4, 48),
-        hat("noise hat", r, 72, 0.04f, 42, 150),
+        hat(0, "noise hat", r, 72, 0.04f, 42, 150),
         kit,
         pluck("pulse pluck", pulseCycle(32, 0.25f), 0, 176, 8),
     };
@@ -410,9 +420,10 @@ Song drumAndBass() {
     float r = 22050;
     s.instruments = {
         pad("dark pad", 32, 128, sawHarmonics(0.5f), 0, 128, 40, 51),
-        kick(r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
-        hat("hat", r, 54, 0.03f, 52, 170),
-        snare(r, 50,
+        kick(p.tempo, r, 48,
+             {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
+        hat(p.tempo, "hat", r, 54, 0.03f, 52, 170),
+        snare(p.tempo, r, 50,
               {.toneHz = 185, .tone = 0.6f, .noise = 0.9f, .decay = 0.2f, .brightness = 0.7f}, 53),
         withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
                                     64, -12, 64, 128),
@@ -420,10 +431,10 @@ Song drumAndBass() {
         withEnvelope(toneInstrument("bell", longTone("bell", fmTone(64, 2, 7, 0.9f), 2, 0.7f), 32,
                                     -12, 64, 110),
                      holdEnvelope(1, 40, 24), 0x300),
-        hat("ride", r, 56, 0.3f, 55, 90),
+        hat(p.tempo, "ride", r, 56, 0.3f, 55, 90),
         pluck("glass pluck", fmTone(32, 1, 3, 0.6f), 0, 96, 14),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 56), r / 2, 61, 36, 140),
-        drumInstrument("conga", tom(r, 220, 0.12f), r, 43, 44, 176),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 56), r / 2, 61, 36, 140),
+        drum(p.tempo, "conga", tom(r, 220, 0.12f), r, 43, 44, 176),
         lead("sine lead", additive(32, 1, [](int h) { return h == 1   ? 1.0f
                                                              : h == 3 ? 0.2f
                                                                       : 0; }),
@@ -489,24 +500,25 @@ Song funk() {
     s.instruments = {
         bass("slap bass", additive(64, 1, [](int h) { return (h % 3 ? 1.0f : 0.3f) / h; }), -12, 8,
              28),
-        kick(r, 48,
+        kick(p.tempo, r, 48,
              {.startHz = 120,
               .endHz = 55,
               .sweep = 0.02f,
               .decay = 0.22f,
               .click = 0.8f,
               .drive = 1.2f}),
-        hat("hat", r, 54, 0.04f, 61, 176),
-        snare(r, 50,
+        hat(p.tempo, "hat", r, 54, 0.04f, 61, 176),
+        snare(p.tempo, r, 50,
               {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
         withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(64, 2, 1, 0.7f), 2, 0.8f),
                                     32, -12, 64, 128),
                      holdEnvelope(1, 30, 30), 0x400),
-        kick(r, 45, {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
-        hat("open hat", r, 56, 0.2f, 63, 84),
+        kick(p.tempo, r, 45,
+             {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
+        hat(p.tempo, "open hat", r, 56, 0.2f, 63, 84),
         withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150), 4, 8),
-        drumInstrument("conga", tom(r, 260, 0.12f), r, 43, 44, 84),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
+        drum(p.tempo, "conga", tom(r, 260, 0.12f), r, 43, 44, 84),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
         withEnvelope(toneInstrument("organ",
                                     longTone("organ", additive(32, 1, organHarmonics()), 3, 1), 32,
                                     0, 64, 100),
@@ -581,26 +593,26 @@ Song ambient() {
             71),
         pluck("bell", fmTone(64, 2, 5, 0.8f), -12, 176, 40),
         bass("drone", additive(128, 2, sawHarmonics(0.2f)), -12, 60, 48),
-        kick(r, 48,
+        kick(p.tempo, r, 48,
              {.startHz = 110,
               .endHz = 45,
               .sweep = 0.04f,
               .decay = 0.4f,
               .click = 0.1f,
               .drive = 1.1f}),
-        drumInstrument(
-            "rim",
-            snareDrum(
-                r, {.toneHz = 420, .tone = 0.8f, .noise = 0.3f, .decay = 0.08f, .brightness = 0.9f},
-                72),
-            r, 50, 50, 110),
-        hat("shaker", r, 54, 0.07f, 73, 168),
+        drum(p.tempo, "rim",
+             snareDrum(
+                 r,
+                 {.toneHz = 420, .tone = 0.8f, .noise = 0.3f, .decay = 0.08f, .brightness = 0.9f},
+                 72),
+             r, 50, 50, 110),
+        hat(p.tempo, "shaker", r, 54, 0.07f, 73, 168),
         withVibrato(
             lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }), 0, 150),
             6, 10),
         pad(
             "choir", 32, 256, [](int h) { return h < 5 ? 1.0f / (h * h) : 0.0f; }, 0, 100, 100, 74),
-        drumInstrument("tom", tom(r, 90, 0.4f), r, 43, 40, 90),
+        drum(p.tempo, "tom", tom(r, 90, 0.4f), r, 43, 40, 90),
     };
     return s;
 }
@@ -659,12 +671,12 @@ Song proTracker() {
                   {4, groove | leadPart | fillPart, 3, 5, 0, 1},
                   {2, groove | percPart | leadPart, 1, 8, 0, 2},
                   {2, groove | fillPart, 0}};
-    Instrument k = kick(amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
+    Instrument k = kick(0, amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
     Instrument sn = drumInstrument(
         "snare",
         snareDrum(amigaRate(55), {.toneHz = 200, .tone = 0.5f, .noise = 0.8f, .decay = 0.14f}, 81),
         amigaRate(55), 55, 60, 128);
-    Instrument h = hat("hat", amigaRate(67), 67, 0.04f, 82, 128);
+    Instrument h = hat(0, "hat", amigaRate(67), 67, 0.04f, 82, 128);
     Instrument t = drumInstrument("tom", tom(amigaRate(43), 120, 0.2f), amigaRate(43), 43, 50, 128);
     s.instruments = {
         amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64)),
@@ -732,22 +744,22 @@ Song synthPop() {
                   {2, groove | arpPart | fillPart, 0}};
     float r = 11025;
     s.instruments = {
-        snare(r, 50,
+        snare(p.tempo, r, 50,
               {.toneHz = 190, .tone = 0.5f, .noise = 0.8f, .decay = 0.16f, .brightness = 0.5f},
               101),
-        hat("hat", r, 54, 0.04f, 102, 160),
+        hat(p.tempo, "hat", r, 54, 0.04f, 102, 160),
         sweptBass("octave bass", 12, 4, 0.4f, 0.5f, -12, 8, 28),
         pad("string pad", 32, 64, sawHarmonics(0.6f), 0, 128, 24, 103),
         pluck("arp", pulseCycle(32, 0.25f), 0, 190, 8),
         lead("lead", additive(64, 1, squareHarmonics(0.6f)), -12, 110),
-        drumInstrument("clap", clap(r, 104), r, 51, 44, 90),
+        drum(p.tempo, "clap", clap(r, 104), r, 51, 44, 90),
         lead("counter", triangleCycle(32), 0, 70),
-        hat("open hat", r, 56, 0.18f, 105, 96),
-        drumInstrument("tom", tom(r, 130, 0.2f), r, 43, 44, 100),
-        drumInstrument("crash", hiHat(r / 2, 0.6f, 106), r / 2, 61, 32, 150),
+        hat(p.tempo, "open hat", r, 56, 0.18f, 105, 96),
+        drum(p.tempo, "tom", tom(r, 130, 0.2f), r, 43, 44, 100),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.6f, 106), r / 2, 61, 32, 150),
         lead("bright lead", additive(32, 1, sawHarmonics(1)), 0, 140),
         pad("soft pad", 32, 64, squareHarmonics(0.4f), 0, 128, 40, 107),
-        kick(r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
+        kick(p.tempo, r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
     };
     return s;
 }
@@ -805,14 +817,14 @@ Song bigBeat() {
                                     ensemble(2048, {63, 64, 65}, sawHarmonics(0.5f), 111), 32, 0,
                                     64, 150),
                      pluckEnvelope(16), 0x600),
-        hat("hat", r, 54, 0.05f, 112, 166),
-        hat("open hat", r, 56, 0.25f, 113, 90),
+        hat(p.tempo, "hat", r, 54, 0.05f, 112, 166),
+        hat(p.tempo, "open hat", r, 56, 0.25f, 113, 90),
         lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110),
         pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
-        drumInstrument("shaker", hiHat(r, 0.1f, 114), r, 43, 36, 186),
-        drumInstrument("clap", clap(r, 115), r, 51, 48, 100),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 116), r / 2, 61, 36, 150),
-        kick(r, 48,
+        drum(p.tempo, "shaker", hiHat(r, 0.1f, 114), r, 43, 36, 186),
+        drum(p.tempo, "clap", clap(r, 115), r, 51, 48, 100),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 116), r / 2, 61, 36, 150),
+        kick(p.tempo, r, 48,
              {.startHz = 140,
               .endHz = 50,
               .sweep = 0.03f,
@@ -820,10 +832,10 @@ Song bigBeat() {
               .click = 0.9f,
               .drive = 2.2f}),
         lead("sine counter", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0; }), 0, 70),
-        snare(r, 50,
+        snare(p.tempo, r, 50,
               {.toneHz = 170, .tone = 0.7f, .noise = 0.8f, .decay = 0.22f, .brightness = 0.4f},
               117),
-        kick(r / 2, 45,
+        kick(p.tempo, r / 2, 45,
              {.startHz = 80,
               .endHz = 38,
               .sweep = 0.08f,
@@ -885,20 +897,20 @@ Song acid() {
     float r = 22050;
     s.instruments = {
         sweptBass("303 bass", 28, 3, 0.9f, 0.25f, -12, 6, 30),
-        drumInstrument("clap", clap(r, 121), r, 50, 56, 120),
-        kick(r, 48,
+        drum(p.tempo, "clap", clap(r, 121), r, 50, 56, 120),
+        kick(p.tempo, r, 48,
              {.startHz = 200,
               .endHz = 48,
               .sweep = 0.02f,
               .decay = 0.3f,
               .click = 0.6f,
               .drive = 3}),
-        hat("hat", r, 54, 0.03f, 122, 170),
-        hat("open hat", r, 56, 0.16f, 123, 90),
+        hat(p.tempo, "hat", r, 54, 0.03f, 122, 170),
+        hat(p.tempo, "open hat", r, 56, 0.16f, 123, 90),
         pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
-        drumInstrument("rim", tom(r, 500, 0.04f), r, 43, 40, 96),
-        drumInstrument("crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),
+        drum(p.tempo, "rim", tom(r, 500, 0.04f), r, 43, 40, 96),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),
         pluck("acid blip", additive(32, 1, sawHarmonics(0.5f)), 0, 176, 6),
     };
     return s;

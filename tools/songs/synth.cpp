@@ -191,6 +191,8 @@ Wave kickDrum(float rate, const KickParams& p) {
         float click = p.click * std::exp(-t * 900) * std::sin(twoPi * 1800 * t);
         w[i] = std::tanh(p.drive * (body + click));
     }
+    // The drive's upper harmonics above 3 kHz rolled off: a thump and a knock, no hiss.
+    lowPass(w, 1 - std::exp(-twoPi * 3000 / rate));
     return w;
 }
 
@@ -223,7 +225,7 @@ Wave hiHat(float rate, float seconds, uint32_t seed) {
         float white = random.bipolar();
         float high = white - previous; // first difference: a plain high-pass
         previous = white;
-        band += (high - band) * 0.55f; // and a gentle low-pass: metal, not fizz
+        band += (high - band) * 0.4f; // and a gentle low-pass: metal, not fizz
         w[i] = band * std::exp(-t * 6.9f / seconds);
     }
     return w;
@@ -233,15 +235,17 @@ Wave clap(float rate, uint32_t seed) {
     Random random(seed);
     size_t n = size_t(rate * 0.3f);
     Wave w(n);
-    float band = 0, previous = 0;
+    // Noise through a band-pass around 1.3 kHz: the hands' body, not hiss.
+    float low = 0, band = 0, f = 2 * std::sin(3.14159265f * std::min(1300.0f / rate, 0.2f));
     for (size_t i = 0; i < n; ++i) {
         float t = float(i) / rate;
         float burst =
             t < 0.03f ? std::exp(-std::fmod(t, 0.01f) * 300) : std::exp(-(t - 0.03f) * 18);
         float white = random.bipolar();
-        band += (white - band) * 0.5f;
-        w[i] = (band - previous) * 2.5f * burst;
-        previous = band;
+        float high = white - low - 0.9f * band;
+        band += f * high;
+        low += f * band;
+        w[i] = band * burst;
     }
     return w;
 }
