@@ -36,17 +36,20 @@ Instrument drumInstrument(const char* name, const Wave& w, float rate, int note,
     return singleSample(name, std::move(s));
 }
 
-Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, uint8_t volume,
-                         uint8_t pan, int tempo) {
+Envelope decayEnvelope(const std::vector<Wave>& waves, float rate, int tempo) {
     double tickFrames = rate * 2.5 / tempo;
-    int ticks = std::max(1, int(std::ceil(double(w.size()) / tickFrames)));
+    size_t longest = 0;
+    for (const Wave& w : waves)
+        longest = std::max(longest, w.size());
+    int ticks = std::max(1, int(std::ceil(double(longest) / tickFrames)));
     std::vector<float> peak(size_t(ticks) + 1, 0.0f);
     float loudest = 1e-9f;
-    for (size_t i = 0; i < w.size(); ++i) {
-        float& p = peak[size_t(double(i) / tickFrames)];
-        p = std::max(p, std::fabs(w[i]));
-        loudest = std::max(loudest, p);
-    }
+    for (const Wave& w : waves)
+        for (size_t i = 0; i < w.size(); ++i) {
+            float& p = peak[size_t(double(i) / tickFrames)];
+            p = std::max(p, std::fabs(w[i]));
+            loudest = std::max(loudest, p);
+        }
     // Points close together where the sound falls fast, further apart later; at most 12. Each
     // holds the loudest tick up to the next point, so the envelope stays above the sound.
     std::vector<int> at;
@@ -63,6 +66,11 @@ Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, 
     for (size_t j = 0; j < at.size(); ++j)
         e.points.push_back(
             {uint16_t(at[j]), loudestOf(at[j], j + 1 < at.size() ? at[j + 1] : at[j])});
+    return e;
+}
+
+Wave withoutEnvelope(const Wave& w, const Envelope& e, float rate, int tempo) {
+    double tickFrames = rate * 2.5 / tempo;
     // The level the player applies through tick k: the envelope read at k, held for the tick.
     auto level = [&e](int k) {
         for (size_t j = 1; j < e.points.size(); ++j)
@@ -77,7 +85,14 @@ Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, 
     Wave divided(w.size());
     for (size_t i = 0; i < w.size(); ++i)
         divided[i] = w[i] / level(int(double(i) / tickFrames));
-    Instrument ins = drumInstrument(name, divided, rate, note, volume, pan);
+    return divided;
+}
+
+Instrument envelopedDrum(const char* name, const Wave& w, float rate, int note, uint8_t volume,
+                         uint8_t pan, int tempo) {
+    Envelope e = decayEnvelope({w}, rate, tempo);
+    Instrument ins =
+        drumInstrument(name, withoutEnvelope(w, e, rate, tempo), rate, note, volume, pan);
     ins.volumeEnvelope = std::move(e);
     return ins;
 }

@@ -13,6 +13,11 @@ void setPlaybackRate(Sample& s, float rate, int note);
 Instrument drumInstrument(const char* name, const Wave& w, float rate, int note, uint8_t volume,
                           uint8_t pan);
 
+// The decay of drums sampled at `rate` as a volume envelope for a song at `tempo` BPM (it stays
+// above every one of them), and a wave divided by what that envelope applies through each tick.
+Envelope decayEnvelope(const std::vector<Wave>& waves, float rate, int tempo);
+Wave withoutEnvelope(const Wave& w, const Envelope& e, float rate, int tempo);
+
 // The same drum for a song at `tempo` BPM, its decay carried by the volume envelope: the sample
 // holds the sound divided by that envelope, so its quiet tail keeps the whole 8-bit range and
 // the player multiplies the decay back tick by tick.

@@ -38,11 +38,15 @@ Wave chorusWave(int period, int cycles, const Harmonics& h, bool chorus, uint32_
     return ensemble(length, {cycles - 1, cycles, cycles + 1}, h, seed);
 }
 
+// Harmonics rolled off above about `corner`.
+Harmonics softHarmonics(const Harmonics& h, float corner) {
+    return [h, corner](int k) { return h(k) * std::exp(-float(k) / corner); };
+}
+
 Instrument pad(const char* name, int period, int cycles, const Harmonics& h, int transpose,
                uint8_t pan, int attack, uint32_t seed) {
     // Pads sit behind the rest: their upper harmonics roll off.
-    Harmonics soft = [h](int k) { return h(k) * std::exp(-float(k) / 5); };
-    Wave w = chorusWave(period, cycles, soft, true, seed);
+    Wave w = chorusWave(period, cycles, softHarmonics(h, 5), true, seed);
     return withVibrato(withEnvelope(toneInstrument(name, w, period, transpose, 64, pan),
                                     holdEnvelope(attack, attack, 48), 0x180),
                        3, 6);
@@ -184,6 +188,7 @@ Song trance() {
     p.leadSpan = 12;
     p.seed = 11;
     p.mix = 0.8f;
+    p.toneLevel = 0.45f;
     const unsigned groove = drums | bassPart | chordPart | percPart;
     const unsigned full = groove | arpPart | leadPart | echoPart;
     p.sections = {
@@ -326,9 +331,9 @@ Song chiptune() {
             .echo = 6};
     p.pans = {128, 150, 128, 80, 176, 110, 200, 128};
     p.bassBase = 31;
-    p.chordBase = 55;
+    p.chordBase = 50;
     p.arpBase = 62;
-    p.leadBase = 62;
+    p.leadBase = 55;
     p.leadSpan = 11;
     p.leadVibrato = 0x44;
     p.seed = 37;
@@ -344,14 +349,18 @@ Song chiptune() {
                   {2, groove | arpPart | counterPart | fillPart, 4, 0, 0, 2},
                   {2, groove | arpPart | leadPart | fillPart, 2, 0, 0, 1, 2}};
     float r = 16726;
+    // One instrument, two drums: its envelope carries the decay of both.
     Instrument kit;
     kit.name = "drum kit";
-    Instrument kickSound = kick(
-        0, r, 60,
+    Wave kickWave = kickDrum(
+        r,
         {.startHz = 300, .endHz = 60, .sweep = 0.02f, .decay = 0.18f, .click = 0.2f, .drive = 3});
+    Wave snareWave = snareDrum(r, {.toneHz = 180, .tone = 0.5f, .noise = 1, .decay = 0.12f}, 41);
+    kit.volumeEnvelope = decayEnvelope({kickWave, snareWave}, r, p.tempo);
+    Instrument kickSound = drumInstrument(
+        "kick", withoutEnvelope(kickWave, kit.volumeEnvelope, r, p.tempo), r, 60, 64, 128);
     Instrument snareSound = drumInstrument(
-        "noise snare", snareDrum(r, {.toneHz = 180, .tone = 0.5f, .noise = 1, .decay = 0.12f}, 41),
-        r, 48, 56, 128);
+        "noise snare", withoutEnvelope(snareWave, kit.volumeEnvelope, r, p.tempo), r, 48, 56, 128);
     kit.samples = {kickSound.samples[0], snareSound.samples[0]};
     for (int n = 0; n < 60; ++n)
         kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
@@ -360,11 +369,12 @@ Song chiptune() {
                                     softened(pulseWidthWave(32, 96, 1, 0.35f, 2, 44), 0.25f), 32, 0,
                                     64, 110),
                      holdEnvelope(1, 24, 40), 0x500),
-        withEnvelope(toneInstrument("arp square", softened(pulseWidthWave(32, 128, 2, 0.3f, 1, 43)),
-                                    32, 0, 64, 80),
+        withEnvelope(toneInstrument("arp square",
+                                    softened(pulseWidthWave(32, 128, 2, 0.3f, 1, 43), 0.3f), 32, 0,
+                                    64, 80),
                      holdEnvelope(1, 8, 36), 0x800),
         bass("triangle bass", triangleCycle(32), 0, 4, 48),
-        hat(0, "noise hat", r, 72, 0.04f, 42, 150),
+        hat(0, "noise hat", r / 2, 72, 0.04f, 42, 150),
         kit,
         pluck("pulse pluck", pulseCycle(32, 0.25f), 0, 176, 8),
     };
@@ -813,16 +823,18 @@ Song bigBeat() {
     s.instruments = {
         bass("fuzz bass", additive(64, 1, [](int h) { return 1.0f / std::max(1, h / 2); }), -12, 10,
              36),
-        withEnvelope(toneInstrument("brass stab",
-                                    ensemble(2048, {63, 64, 65}, sawHarmonics(0.5f), 111), 32, 0,
-                                    64, 150),
-                     pluckEnvelope(16), 0x600),
-        hat(p.tempo, "hat", r, 54, 0.05f, 112, 166),
-        hat(p.tempo, "open hat", r, 56, 0.25f, 113, 90),
+        withEnvelope(
+            toneInstrument("brass stab",
+                           ensemble(2048, {63, 64, 65}, softHarmonics(sawHarmonics(0.5f), 6), 111),
+                           32, 0, 64, 150),
+            pluckEnvelope(16), 0x600),
+        // Hats and shaker at half the rate, as off a sampled break.
+        hat(p.tempo, "hat", r / 2, 54, 0.05f, 112, 166),
+        hat(p.tempo, "open hat", r / 2, 56, 0.25f, 113, 90),
         lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110),
         pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
-        drum(p.tempo, "shaker", hiHat(r, 0.1f, 114), r, 43, 36, 186),
-        drum(p.tempo, "clap", clap(r, 115), r, 51, 48, 100),
+        drum(p.tempo, "shaker", hiHat(r / 2, 0.1f, 114), r / 2, 43, 36, 186),
+        drum(p.tempo, "clap", clap(r / 2, 115), r / 2, 51, 48, 100),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 116), r / 2, 61, 36, 150),
         kick(p.tempo, r, 48,
              {.startHz = 140,
@@ -905,7 +917,7 @@ Song acid() {
               .decay = 0.3f,
               .click = 0.6f,
               .drive = 3}),
-        hat(p.tempo, "hat", r, 54, 0.03f, 122, 170),
+        hat(p.tempo, "hat", r / 2, 54, 0.03f, 122, 170),
         hat(p.tempo, "open hat", r, 56, 0.16f, 123, 90),
         pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
