@@ -616,7 +616,7 @@ void duckPads(const SongPlan& plan, Pattern& p, const std::vector<bool>& drum) {
             if (cell.note == noteOff) level = -1;
             if (isTone(drum, cell)) level = cell.volume ? cell.volume - 0x10 : 64;
             const Cell& kick = p.at(row, ch.kick);
-            if (level < 16 || kick.note == noNote || kick.instrument != plan.roles.kick) continue;
+            if (level < 6 || kick.note == noNote || kick.instrument != plan.roles.kick) continue;
             if (cell.volume && cell.note == noNote) continue;
             int dipped = level / 3;
             cell.volume = uint8_t(0x10 + dipped);

@@ -204,9 +204,9 @@ Song trance() {
     s.instruments = {
         kick(p.tempo, r, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
         hat(p.tempo, "closed hat", r, 54, 0.05f, 5, 160),
-        hat(p.tempo, "open hat", r, 56, 0.22f, 6, 96),
+        hat(p.tempo, "open hat", r, 56, 0.18f, 6, 96),
         drum(p.tempo, "clap", clap(r, 7), r, 51, 52, 110),
-        drum(p.tempo, "crash", hiHat(r / 2, 0.5f, 8), r / 2, 61, 40, 150),
+        drum(p.tempo, "crash", hiHat(r / 2, 0.4f, 8), r / 2, 61, 40, 150),
         drum(p.tempo, "rim", tom(r, 400, 0.06f), r, 43, 40, 90),
         sweptBass("rolling bass", 16, 4, 0.5f, 0.9f, -12, 10, 30),
         pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
@@ -586,6 +586,7 @@ Song ambient() {
     p.seed = 67;
     p.mix = 0.85f;
     p.toneLevel = 0.4f;
+    p.duck = false; // the pads float over the slow beat
     const unsigned calm = kickPart | snarePart | hatPart | bassPart | chordPart;
     p.sections = {
         {1, chordPart | bassPart | swellPart, 0},
