@@ -73,6 +73,8 @@ void writeWav(const std::string& path, const std::vector<int16_t>& stereo) {
     f.write(reinterpret_cast<const char*>(stereo.data()), std::streamsize(bytes));
 }
 
+std::string instrumentTable(int row, int seconds);
+
 int measureAll(const std::string& dir) {
     constexpr int seconds = 90;
     std::printf("row repeat8 progressions changes/bar drums <250Hz >8kHz centroid_hz spread_oct "
@@ -94,7 +96,8 @@ int measureAll(const std::string& dir) {
         writeWav(base + ".wav", audio);
         std::ofstream(base + ".txt")
             << m.name << " (row " << row << ", first " << seconds << " s, the program's player)\n"
-            << formatMeasures(s);
+            << formatMeasures(s) << "each instrument alone\n"
+            << instrumentTable(row, seconds);
         std::printf("%d %.2f %d %.2f %.3f %.2f %.4f %.0f %.2f %.1f %.2f %.2f %.2f %.2f %.1f\n", row,
                     s.chordRepeatsAfter8, s.distinctProgressions, s.chordChangesPerBar, s.drumShare,
                     s.below250, s.above8k, s.centroidMedianHz, s.centroidSpreadOctaves,
@@ -105,32 +108,36 @@ int measureAll(const std::string& dir) {
 }
 
 // Each instrument of a row alone: its share of the song's energy and where its spectrum sits.
-int measureInstruments(int row) {
-    constexpr int seconds = 90;
+std::string instrumentTable(int row, int seconds) {
     Module m = composeRow(row);
     std::vector<double> energy(m.instruments.size());
     std::vector<SongMeasures> alone(m.instruments.size());
     double total = 0;
     for (size_t i = 0; i < m.instruments.size(); ++i) {
+        if (m.instruments[i].samples.empty()) continue;
         std::vector<int16_t> audio =
             renderPlayer(fileOf(row, silenced(m, {int(i + 1)}, true)), seconds);
         energy[i] = energyOf(audio);
         total += energy[i];
         measureAudio(audio, rate, alone[i]);
     }
-    std::printf("instrument name share <250Hz >8kHz centroid_hz\n");
-    for (size_t i = 0; i < m.instruments.size(); ++i)
-        std::printf("%zu %s %.3f %.2f %.4f %.0f\n", i + 1, m.instruments[i].name.c_str(),
-                    energy[i] / (total + 1e-9), alone[i].below250, alone[i].above8k,
-                    alone[i].centroidMedianHz);
-    return 0;
+    std::string out = "instrument                share  <250Hz  >8kHz   centroid\n";
+    for (size_t i = 0; i < m.instruments.size(); ++i) {
+        if (m.instruments[i].samples.empty()) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "%2zu %-20s %6.3f  %5.2f  %6.4f  %5.0f Hz\n", i + 1,
+                      m.instruments[i].name.c_str(), energy[i] / (total + 1e-9), alone[i].below250,
+                      alone[i].above8k, alone[i].centroidMedianHz);
+        out += line;
+    }
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--instruments")
-        return measureInstruments(std::atoi(argv[2]));
+        return std::printf("%s", instrumentTable(std::atoi(argv[2]), 90).c_str()) < 0;
     if (argc == 2) return measureAll(argv[1]);
     std::printf("row size_kb speed tempo loop_s acc_a/min acc_b/min gap_a gap_b first_a first_b "
                 "notes in_range peak_db player_peak_db rms_db side_db\n");

@@ -128,6 +128,11 @@ TEST_P(Song, EveryStruckInstrumentSoundsAndEveryRoleIsHeard) {
             EXPECT_FALSE(ins.samples[sample].data.empty()) << "instrument " << int(cell.instrument);
             struck.insert(cell.instrument);
         }
+    // Nor does a slot with sound sit in the file unplayed.
+    for (size_t i = 0; i < m.instruments.size(); ++i)
+        if (!m.instruments[i].samples.empty()) {
+            EXPECT_TRUE(struck.count(int(i + 1))) << m.instruments[i].name << " never plays";
+        }
     const Roles& r = plan.roles;
     struct Role {
         const char* name;

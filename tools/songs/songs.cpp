@@ -680,7 +680,7 @@ Song proTracker() {
                   {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7, 0, 2},
                   {2, drums | bassPart | arpPart | percPart | fillPart, 0},
                   {4, groove | leadPart | fillPart, 3, 5, 0, 1},
-                  {2, groove | percPart | leadPart, 1, 8, 0, 2},
+                  {2, groove | percPart | leadPart, 1, 9, 0, 2},
                   {2, groove | fillPart, 0}};
     Instrument k = kick(0, amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
     Instrument sn = drumInstrument(
