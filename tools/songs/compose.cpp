@@ -481,22 +481,29 @@ std::vector<MelodyNote> melody(const Context& c, int seed) {
             bool last = k + 2 == onsets.size();
             int chord = chordAt(c, row);
             int previous = degree;
-            if (row % 4 == 0 || last) {
-                int target = degree + pitch.below(3) - 1 + (half ? -1 : 1);
+            // The question climbs, the answer falls; now and then a step against the line.
+            int direction = (half ? -1 : 1) * (pitch.below(4) ? 1 : -1);
+            if (row % 8 == 0 || last) {
+                int target = degree + direction * (1 + pitch.below(2));
                 if (!half && !climbed && onsets[k] >= rowsPerBar) {
                     target = plan.leadSpan; // the phrase's high point
                     climbed = true;
                 }
+                // A chord tone, and another one than the note before when there is a choice.
                 int bestDegree = degree, bestDistance = 1 << 20;
                 for (int d = 0; d <= plan.leadSpan; ++d) {
                     int w = wrapDegree(d - chord);
                     bool tone = last && half == 1 ? w == 0 : (w == 0 || w == 2 || w == 4);
-                    if (tone && std::abs(d - target) < bestDistance) {
-                        bestDistance = std::abs(d - target);
+                    int distance = std::abs(d - target) + (d == degree && !last ? 2 : 0);
+                    if (tone && distance < bestDistance) {
+                        bestDistance = distance;
                         bestDegree = d;
                     }
                 }
                 degree = bestDegree;
+            } else if (row % 4 == 0) {
+                // Off the strong beats the line passes by step.
+                degree = std::clamp(degree + direction, 0, plan.leadSpan);
             } else {
                 static const int steps[] = {-1, 1, -1, 1, -1, 1, -2, 2, 0};
                 degree = std::clamp(degree + steps[pitch.below(9)], 0, plan.leadSpan);
