@@ -187,7 +187,7 @@ Song trance() {
     p.leadBase = 66;
     p.leadSpan = 12;
     p.seed = 11;
-    p.mix = 0.8f;
+    p.mix = 1.0f;
     p.toneLevel = 0.45f;
     const unsigned groove = drums | bassPart | chordPart | percPart;
     const unsigned full = groove | arpPart | leadPart | echoPart;
@@ -259,7 +259,7 @@ Song electro() {
     p.leadBase = 62;
     p.leadVibrato = 0x23;
     p.seed = 23;
-    p.mix = 0.72f;
+    p.mix = 0.95f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {
         {1, hatPart | bassPart | arpPart, 0},
@@ -337,7 +337,7 @@ Song chiptune() {
     p.leadSpan = 11;
     p.leadVibrato = 0x44;
     p.seed = 37;
-    p.mix = 0.8f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | bassPart, 0},
                   {2, groove | leadPart | echoPart, 1},
@@ -417,7 +417,7 @@ Song drumAndBass() {
     p.leadSpan = 10;
     p.leadVibrato = 0x46;
     p.seed = 41;
-    p.mix = 0.9f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{2, chordPart | hatPart | swellPart, 0},
                   {4, groove | fillPart, 0, 0, 0, 3},
@@ -497,7 +497,7 @@ Song funk() {
     p.leadSpan = 14;
     p.leadVibrato = 0x24;
     p.seed = 53;
-    p.mix = 0.75f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | hatPart | bassPart, 0},
                   {2, groove | chordPart | fillPart, 0},
@@ -584,7 +584,7 @@ Song ambient() {
     p.leadSpan = 9;
     p.leadVibrato = 0x35;
     p.seed = 67;
-    p.mix = 0.85f;
+    p.mix = 1.0f;
     p.toneLevel = 0.4f;
     p.duck = false; // the pads float over the slow beat
     const unsigned calm = kickPart | snarePart | hatPart | bassPart | chordPart;
@@ -672,7 +672,7 @@ Song proTracker() {
     p.leadBase = 57;
     p.leadSpan = 8;
     p.seed = 79;
-    p.mix = 0.5f;
+    p.mix = 0.65f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | hatPart, 0},
                   {2, groove, 0},
@@ -743,7 +743,7 @@ Song synthPop() {
     p.leadSpan = 12;
     p.leadVibrato = 0x33;
     p.seed = 97;
-    p.mix = 0.8f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | arpPart, 0},
                   {2, groove | arpPart | fillPart, 0},
@@ -811,7 +811,7 @@ Song bigBeat() {
     p.leadSpan = 11;
     p.leadVibrato = 0x45;
     p.seed = 103;
-    p.mix = 0.82f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | snarePart | hatPart, 0},
                   {2, groove | chordPart | fillPart, 0},
@@ -897,7 +897,7 @@ Song acid() {
     p.leadSpan = 9;
     p.leadVibrato = 0x26;
     p.seed = 109;
-    p.mix = 0.9f;
+    p.mix = 1.0f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | hatPart | bassPart, 0},
                   {2, groove | snarePart | fillPart, 0},
