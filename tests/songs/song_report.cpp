@@ -121,13 +121,31 @@ std::string instrumentTable(int row, int seconds) {
         total += energy[i];
         measureAudio(audio, rate, alone[i]);
     }
-    std::string out = "instrument                share  <250Hz  >8kHz   centroid\n";
+    // How long a looped sample's loop lasts, played at the median note it is struck at.
+    std::vector<std::vector<int>> notes(m.instruments.size());
+    for (uint8_t order : m.orders)
+        for (const Cell& c : m.patterns[order].cells)
+            if (c.note != noNote && c.note != noteOff && c.instrument)
+                notes[c.instrument - 1u].push_back(c.note);
+    std::string out =
+        "instrument                share  <250Hz  >8kHz   centroid  loop at median note\n";
     for (size_t i = 0; i < m.instruments.size(); ++i) {
-        if (m.instruments[i].samples.empty()) continue;
-        char line[160];
-        std::snprintf(line, sizeof line, "%2zu %-20s %6.3f  %5.2f  %6.4f  %5.0f Hz\n", i + 1,
-                      m.instruments[i].name.c_str(), energy[i] / (total + 1e-9), alone[i].below250,
-                      alone[i].above8k, alone[i].centroidMedianHz);
+        const Instrument& ins = m.instruments[i];
+        if (ins.samples.empty()) continue;
+        char loop[32] = "-";
+        const Sample& s = ins.samples[0];
+        if (s.loop != LoopType::none && !notes[i].empty()) {
+            std::sort(notes[i].begin(), notes[i].end());
+            int note = notes[i][notes[i].size() / 2];
+            // The Extended Module rule; the four-channel song's period table gives the same.
+            double frameRate =
+                8363 * std::pow(2.0, (note - 48 + s.relativeNote + s.finetune / 128.0) / 12);
+            std::snprintf(loop, sizeof loop, "%.2f s", s.loopLength / frameRate);
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "%2zu %-20s %6.3f  %5.2f  %6.4f  %5.0f Hz  %s\n", i + 1,
+                      ins.name.c_str(), energy[i] / (total + 1e-9), alone[i].below250,
+                      alone[i].above8k, alone[i].centroidMedianHz, loop);
         out += line;
     }
     return out;

@@ -65,29 +65,37 @@ uint32_t seedOf(const char* name) {
     return h;
 }
 
-// About 4,096 frames of detuned copies of a single period: long enough to breathe.
-Wave longTone(const char* name, const Wave& cycle, int voices, float brightness,
-              int frames = 4096) {
-    if (cycle.size() > 256) return cycle;
-    return breathe(cycle, frames / int(cycle.size()), voices, seedOf(name), brightness);
+// The period, in frames, a single cycle is re-made at: 32 frames keep 15 harmonics, all these
+// tones need, and at half the rate of 64 a loop of the same bytes lasts twice as long.
+int tonePeriod(const Wave& cycle) {
+    return std::min(int(cycle.size()), 32);
 }
 
-Instrument lead(const char* name, const Wave& cycle, int transpose, uint8_t pan) {
-    return withEnvelope(toneInstrument(name, longTone(name, cycle, 3, 0.45f, 3072),
-                                       double(cycle.size()), transpose, 64, pan),
+// About 4,096 frames of detuned copies of a single period: long enough to breathe. The
+// four-channel song keeps its period (its pitch is the period), given as `period`.
+Wave longTone(const char* name, const Wave& cycle, int voices, float brightness, int frames = 4096,
+              int period = 0) {
+    if (cycle.size() > 256) return cycle;
+    if (!period) period = tonePeriod(cycle);
+    return breathe(cycle, frames / period, voices, seedOf(name), brightness, period);
+}
+
+Instrument lead(const char* name, const Wave& cycle, int transpose, uint8_t pan,
+                int frames = 3072) {
+    return withEnvelope(toneInstrument(name, longTone(name, cycle, 3, 0.45f, frames),
+                                       tonePeriod(cycle), transpose, 64, pan),
                         holdEnvelope(1, 24, 40), 0x500);
 }
 
 Instrument pluck(const char* name, const Wave& cycle, int transpose, uint8_t pan, int ticks) {
-    return withEnvelope(toneInstrument(name, longTone(name, cycle, 2, 0.5f), double(cycle.size()),
-                                       transpose, 64, pan),
-                        pluckEnvelope(ticks), 0x800);
+    return withEnvelope(
+        toneInstrument(name, longTone(name, cycle, 2, 0.5f), tonePeriod(cycle), transpose, 64, pan),
+        pluckEnvelope(ticks), 0x800);
 }
 
 // Two detuned copies over a sine at the fundamental: the sub-bass carries the weight.
-Wave bassWave(const char* name, const Wave& cycle, float sub) {
-    Wave w = longTone(name, cycle, 2, 0.8f);
-    int period = int(cycle.size() > 256 ? 64 : cycle.size());
+Wave bassWave(const char* name, const Wave& cycle, float sub, int period) {
+    Wave w = longTone(name, cycle, 2, 0.8f, 4096, period);
     int cycles = int(w.size()) / period;
     float peak = 1e-9f;
     for (float v : w)
@@ -99,9 +107,10 @@ Wave bassWave(const char* name, const Wave& cycle, float sub) {
 }
 
 Instrument bass(const char* name, const Wave& cycle, int transpose, int decay, int level,
-                float sub = 0.7f) {
+                float sub = 0.7f, int period = 0) {
+    if (!period) period = tonePeriod(cycle);
     return withEnvelope(
-        toneInstrument(name, bassWave(name, cycle, sub), double(cycle.size()), transpose, 64, 128),
+        toneInstrument(name, bassWave(name, cycle, sub, period), period, transpose, 64, 128),
         holdEnvelope(1, decay, level), 0x1000);
 }
 
@@ -202,20 +211,20 @@ Song trance() {
         {2, groove | arpPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
-        kick(p.tempo, r, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
+        kick(p.tempo, r / 2, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
         hat(p.tempo, "closed hat", r, 54, 0.05f, 5, 160),
         hat(p.tempo, "open hat", r, 56, 0.18f, 6, 96),
-        drum(p.tempo, "clap", clap(r, 7), r, 51, 52, 110),
+        drum(p.tempo, "clap", clap(r / 2, 7), r / 2, 51, 52, 110),
         drum(p.tempo, "crash", hiHat(r / 2, 0.4f, 8), r / 2, 61, 40, 150),
         drum(p.tempo, "rim", tom(r, 400, 0.06f), r, 43, 40, 90),
         sweptBass("rolling bass", 16, 4, 0.5f, 0.9f, -12, 10, 30),
-        pad("supersaw pad", 32, 128, sawHarmonics(0.9f), 0, 128, 30, 21),
+        pad("supersaw pad", 16, 384, sawHarmonics(0.9f), 0, 128, 30, 21),
         pluck("arp pluck", additive(32, 1, squareHarmonics(0.8f)), 0, 200, 10),
         lead("saw lead", additive(64, 1, sawHarmonics(1)), -12, 112),
         lead("soft lead", additive(32, 1, [](int h) { return h < 4 ? 1.0f / h : 0.0f; }), 0, 140),
         lead("square lead", additive(64, 1, squareHarmonics(0.9f)), -12, 150),
         pad(
-            "choir pad", 32, 128, [](int h) { return h == 1  ? 1
+            "choir pad", 16, 384, [](int h) { return h == 1  ? 1
                                                      : h < 6 ? 0.3f / h
                                                              : 0; }, 0, 128,
             50, 23),
@@ -284,7 +293,7 @@ Song electro() {
                                     longTone("stab", additive(32, 1, sawHarmonics(0.6f)), 2, 0.6f),
                                     32, 0, 64, 160),
                      pluckEnvelope(12), 0x800),
-        lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100),
+        lead("fm lead", fmTone(64, 2, 1, 1.6f), -12, 100, 8192),
         pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 34), r / 2, 61, 36, 150),
     };
@@ -366,8 +375,8 @@ Song chiptune() {
         kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
     s.instruments = {
         withEnvelope(toneInstrument("pulse lead",
-                                    softened(pulseWidthWave(32, 96, 1, 0.35f, 2, 44), 0.25f), 32, 0,
-                                    64, 110),
+                                    softened(pulseWidthWave(32, 256, 1, 0.35f, 2, 44), 0.25f), 32,
+                                    0, 64, 110),
                      holdEnvelope(1, 24, 40), 0x500),
         withEnvelope(toneInstrument("arp square",
                                     softened(pulseWidthWave(32, 128, 2, 0.3f, 1, 43), 0.3f), 32, 0,
@@ -429,7 +438,7 @@ Song drumAndBass() {
                   {2, groove | percPart | fillPart, 0}};
     float r = 22050;
     s.instruments = {
-        pad("dark pad", 32, 128, sawHarmonics(0.5f), 0, 128, 40, 51),
+        pad("dark pad", 16, 512, sawHarmonics(0.5f), 0, 128, 40, 51),
         kick(p.tempo, r, 48,
              {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
         hat(p.tempo, "hat", r, 54, 0.03f, 52, 170),
@@ -438,7 +447,7 @@ Song drumAndBass() {
         withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
                                     64, -12, 64, 128),
                      holdEnvelope(1, 30, 48), 0x600),
-        withEnvelope(toneInstrument("bell", longTone("bell", fmTone(64, 2, 7, 0.9f), 2, 0.7f), 32,
+        withEnvelope(toneInstrument("bell", longTone("bell", fmTone(32, 1, 7, 0.9f), 2, 0.7f), 32,
                                     -12, 64, 110),
                      holdEnvelope(1, 40, 24), 0x300),
         hat(p.tempo, "ride", r, 56, 0.3f, 55, 90),
@@ -520,13 +529,13 @@ Song funk() {
         hat(p.tempo, "hat", r, 54, 0.04f, 61, 176),
         snare(p.tempo, r, 50,
               {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
-        withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(64, 2, 1, 0.7f), 2, 0.8f),
+        withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(32, 1, 1, 0.7f), 2, 0.8f),
                                     32, -12, 64, 128),
                      holdEnvelope(1, 30, 30), 0x400),
         kick(p.tempo, r, 45,
              {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
         hat(p.tempo, "open hat", r, 56, 0.2f, 63, 84),
-        withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150), 4, 8),
+        withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150, 6144), 4, 8),
         drum(p.tempo, "conga", tom(r, 260, 0.12f), r, 43, 44, 84),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
         withEnvelope(toneInstrument("organ",
@@ -600,7 +609,7 @@ Song ambient() {
     float r = 16726;
     s.instruments = {
         pad(
-            "glass pad", 32, 256, [](int h) { return h % 2 ? 1.0f / h : 0.5f / h; }, 0, 128, 80,
+            "glass pad", 16, 512, [](int h) { return h % 2 ? 1.0f / h : 0.5f / h; }, 0, 128, 80,
             71),
         pluck("bell", fmTone(64, 2, 5, 0.8f), -12, 176, 40),
         bass("drone", additive(128, 2, sawHarmonics(0.2f)), -12, 60, 48),
@@ -618,11 +627,11 @@ Song ambient() {
                  72),
              r, 50, 50, 110),
         hat(p.tempo, "shaker", r, 54, 0.07f, 73, 168),
-        withVibrato(
-            lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }), 0, 150),
-            6, 10),
+        withVibrato(lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }),
+                         0, 150, 8192),
+                    6, 10),
         pad(
-            "choir", 32, 256, [](int h) { return h < 5 ? 1.0f / (h * h) : 0.0f; }, 0, 100, 100, 74),
+            "choir", 16, 512, [](int h) { return h < 5 ? 1.0f / (h * h) : 0.0f; }, 0, 100, 100, 74),
         drum(p.tempo, "tom", tom(r, 90, 0.4f), r, 43, 40, 90),
     };
     return s;
@@ -690,13 +699,13 @@ Song proTracker() {
     Instrument h = hat(0, "hat", amigaRate(67), 67, 0.04f, 82, 128);
     Instrument t = drumInstrument("tom", tom(amigaRate(43), 120, 0.2f), amigaRate(43), 43, 50, 128);
     s.instruments = {
-        amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64)),
+        amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64, 0.7f, 64)),
         amiga(lead("chord square", pulseCycle(32, 0.25f), 0, 128)),
         amiga(sn),
         amiga(h),
         amiga(lead("saw lead", additive(32, 1, sawHarmonics(0.9f)), 0, 128)),
         amiga(lead("square lead", additive(32, 1, squareHarmonics(0.8f)), 0, 128)),
-        amiga(lead("fm lead", fmTone(64, 2, 1, 1.4f), 0, 128)),
+        amiga(lead("fm lead", fmTone(32, 1, 1, 1.4f), 0, 128)),
         amiga(lead("soft lead", triangleCycle(32), 0, 128)),
         amiga(lead("pulse lead", pulseCycle(32, 0.5f), 0, 128)),
         amiga(t),
@@ -760,16 +769,16 @@ Song synthPop() {
               101),
         hat(p.tempo, "hat", r, 54, 0.04f, 102, 160),
         sweptBass("octave bass", 12, 4, 0.4f, 0.5f, -12, 8, 28),
-        pad("string pad", 32, 64, sawHarmonics(0.6f), 0, 128, 24, 103),
+        pad("string pad", 16, 256, sawHarmonics(0.6f), 0, 128, 24, 103),
         pluck("arp", pulseCycle(32, 0.25f), 0, 190, 8),
-        lead("lead", additive(64, 1, squareHarmonics(0.6f)), -12, 110),
+        lead("lead", additive(64, 1, squareHarmonics(0.6f)), -12, 110, 8192),
         drum(p.tempo, "clap", clap(r, 104), r, 51, 44, 90),
         lead("counter", triangleCycle(32), 0, 70),
         hat(p.tempo, "open hat", r, 56, 0.18f, 105, 96),
         drum(p.tempo, "tom", tom(r, 130, 0.2f), r, 43, 44, 100),
         drum(p.tempo, "crash", hiHat(r / 2, 0.6f, 106), r / 2, 61, 32, 150),
         lead("bright lead", additive(32, 1, sawHarmonics(1)), 0, 140),
-        pad("soft pad", 32, 64, squareHarmonics(0.4f), 0, 128, 40, 107),
+        pad("soft pad", 16, 256, squareHarmonics(0.4f), 0, 128, 40, 107),
         kick(p.tempo, r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
     };
     return s;
@@ -832,7 +841,7 @@ Song bigBeat() {
         // Hats and shaker at half the rate, as off a sampled break.
         hat(p.tempo, "hat", r / 2, 54, 0.05f, 112, 166),
         hat(p.tempo, "open hat", r / 2, 56, 0.25f, 113, 90),
-        lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110),
+        lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110, 6144),
         pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
         drum(p.tempo, "shaker", hiHat(r / 2, 0.1f, 114), r / 2, 43, 36, 186),
         drum(p.tempo, "clap", clap(r / 2, 115), r / 2, 51, 48, 100),
@@ -920,7 +929,7 @@ Song acid() {
               .drive = 3}),
         hat(p.tempo, "hat", r / 2, 54, 0.03f, 122, 170),
         hat(p.tempo, "open hat", r, 56, 0.16f, 123, 90),
-        pad("dark pad", 32, 128, sawHarmonics(0.4f), 0, 128, 40, 124),
+        pad("dark pad", 16, 512, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
         drum(p.tempo, "rim", tom(r, 500, 0.04f), r, 43, 40, 96),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),

@@ -47,8 +47,10 @@ Wave ensemble(int length, const std::vector<int>& cyclesPerVoice, const Harmonic
     return w;
 }
 
-Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness) {
+Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness,
+             int outPeriod) {
     int period = int(cycle.size());
+    if (outPeriod <= 0) outPeriod = period;
     std::vector<float> amplitude(size_t(period / 2)), phase(size_t(period / 2));
     for (int h = 1; h < period / 2; ++h) {
         float re = 0, im = 0;
@@ -60,12 +62,12 @@ Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float bri
         phase[size_t(h)] = std::atan2(re, im) / twoPi;
     }
     Random random(seed);
-    int length = period * cycles;
+    int length = outPeriod * cycles;
     Wave w(size_t(length), 0.0f);
     for (int v = 0; v < voices; ++v) {
         int voiceCycles = cycles + v - voices / 2;
         float offset = v ? random.uniform() : 0;
-        for (int h = 1; h < period / 2; ++h) {
+        for (int h = 1; h < std::min(period, outPeriod) / 2; ++h) {
             float a = amplitude[size_t(h)];
             if (a < 1e-4f) continue;
             double step = double(h) * voiceCycles / length;

@@ -31,9 +31,10 @@ Wave ensemble(int length, const std::vector<int>& cyclesPerVoice, const Harmonic
 // Two-operator FM with a whole-number ratio, `cycles` periods in `length` samples.
 Wave fmTone(int length, int cycles, int ratio, float index);
 // A single period re-made as `voices` slightly detuned copies (whole numbers of periods around
-// `cycles`) over cycles x period frames: the same timbre, band-limited, without DC, breathing.
-// `brightness` < 1 rolls the upper harmonics off.
-Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness = 1);
+// `cycles`) over cycles x outPeriod frames (0: the period's own length): the same timbre,
+// band-limited, without DC, breathing. `brightness` < 1 rolls the upper harmonics off.
+Wave breathe(const Wave& cycle, int cycles, int voices, uint32_t seed, float brightness = 1,
+             int outPeriod = 0);
 // A band-limited pulse whose width swings `lfoCycles` times over the wave (width 0.5 +/- depth),
 // `voices` detuned copies.
 Wave pulseWidthWave(int period, int cycles, int lfoCycles, float depth, int voices, uint32_t seed);
