@@ -125,7 +125,9 @@ TEST_P(Song, EveryStruckInstrumentSoundsAndEveryRoleIsHeard) {
             const Instrument& ins = m.instruments[cell.instrument - 1u];
             size_t sample = ins.keymap[size_t(std::clamp(cell.note, 0, 95))];
             ASSERT_LT(sample, ins.samples.size()) << "instrument " << int(cell.instrument);
-            EXPECT_FALSE(ins.samples[sample].data.empty()) << "instrument " << int(cell.instrument);
+            const std::vector<int8_t>& data = ins.samples[sample].data;
+            EXPECT_TRUE(std::any_of(data.begin(), data.end(), [](int8_t v) { return v != 0; }))
+                << "instrument " << int(cell.instrument) << " is silent";
             struck.insert(cell.instrument);
         }
     // Nor does a slot with sound sit in the file unplayed.
