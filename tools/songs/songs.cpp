@@ -269,6 +269,7 @@ Song electro() {
     p.leadVibrato = 0x23;
     p.seed = 23;
     p.mix = 0.95f;
+    p.toneLevel = 0.65f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {
         {1, hatPart | bassPart | arpPart, 0},
@@ -347,6 +348,7 @@ Song chiptune() {
     p.leadVibrato = 0x44;
     p.seed = 37;
     p.mix = 1.0f;
+    p.toneLevel = 0.65f;
     const unsigned groove = drums | bassPart | chordPart;
     p.sections = {{1, chordPart | bassPart, 0},
                   {2, groove | leadPart | echoPart, 1},
@@ -821,6 +823,7 @@ Song bigBeat() {
     p.leadVibrato = 0x45;
     p.seed = 103;
     p.mix = 1.0f;
+    p.toneLevel = 0.65f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | snarePart | hatPart, 0},
                   {2, groove | chordPart | fillPart, 0},
@@ -907,6 +910,7 @@ Song acid() {
     p.leadVibrato = 0x26;
     p.seed = 109;
     p.mix = 1.0f;
+    p.toneLevel = 0.65f;
     const unsigned groove = drums | bassPart | percPart;
     p.sections = {{1, kickPart | hatPart | bassPart, 0},
                   {2, groove | snarePart | fillPart, 0},
