@@ -9,6 +9,7 @@ run_packages=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libepoxy-dev libspng-dev libxmp-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 test_packages=(

@@ -1,0 +1,505 @@
+#include "tools/render/video.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+struct Container {
+    const char* extension;
+    const char* format;       // libavformat's muxer
+    const char* soundEncoder; // libavcodec's encoder
+    const char* soundName;
+};
+const Container containers[] = {{".mp4", "mp4", "aac", "AAC"},
+                                {".mkv", "matroska", "flac", "FLAC"}};
+constexpr const char* pictureEncoder = "libx264";
+
+// Queued items, a picture and its sound: three frames' worth.
+constexpr size_t queueCapacity = 6;
+constexpr int64_t soundBitRate = 192000; // for the lossy sound encoder
+
+struct Item {
+    std::vector<uint8_t> picture; // empty for sound
+    std::vector<int16_t> sound;
+};
+
+std::string describe(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int even(double value) {
+    return std::max(2, int(value) & ~1);
+}
+
+} // namespace
+
+struct VideoFile {
+    VideoSettings settings;
+    std::string temporary; // beside the target, renamed to it at the end
+    std::string failure;   // the encoder's first error; read by the caller after the thread ends
+    AVFormatContext* format = nullptr;
+    AVCodecContext* pictureCodec = nullptr;
+    AVCodecContext* soundCodec = nullptr;
+    AVStream* pictureStream = nullptr;
+    AVStream* soundStream = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* converter = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* soundFrame = nullptr;
+    AVPacket* packet = nullptr;
+    int soundFrameSize = 0;      // samples an encoder frame
+    bool smallLastSound = false; // the sound encoder takes a shorter last frame
+    int64_t picturesEncoded = 0, samplesEncoded = 0;
+    std::vector<int16_t> pendingSound; // stereo samples short of a whole encoder frame
+    int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0; // the scaled source in the picture
+
+    // Between the caller and the encoding thread.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    bool ending = false;   // no more items will come
+    bool stopping = false; // drop what is queued and stop
+    bool failed = false;
+    std::thread encoder;
+};
+
+namespace {
+
+std::string writeError(const VideoFile& v, const std::string& reason) {
+    return "cannot write " + v.settings.path + ": " + reason;
+}
+
+// Writes the packets the encoder has ready.
+bool drain(VideoFile& v, AVCodecContext* codec, AVStream* stream) {
+    for (;;) {
+        int r = avcodec_receive_packet(codec, v.packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) {
+            v.failure = writeError(v, std::string("the ") + codec->codec->name +
+                                          " encoder failed: " + describe(r));
+            return false;
+        }
+        av_packet_rescale_ts(v.packet, codec->time_base, stream->time_base);
+        v.packet->stream_index = stream->index;
+        r = av_interleaved_write_frame(v.format, v.packet);
+        if (r < 0) {
+            v.failure = writeError(v, describe(r));
+            return false;
+        }
+    }
+}
+
+// Hands a frame (null: the end) to the encoder and writes what it gives back.
+bool encode(VideoFile& v, AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    int r = avcodec_send_frame(codec, frame);
+    if (r < 0) {
+        v.failure = writeError(v, std::string("the ") + codec->codec->name +
+                                      " encoder failed: " + describe(r));
+        return false;
+    }
+    return drain(v, codec, stream);
+}
+
+bool encodePicture(VideoFile& v, const std::vector<uint8_t>& rgba) {
+    int r = av_frame_make_writable(v.picture);
+    if (r < 0) {
+        v.failure = writeError(v, describe(r));
+        return false;
+    }
+    const uint8_t* source[1] = {rgba.data()};
+    const int sourceStride[1] = {4 * v.settings.sourceWidth};
+    uint8_t* box[3] = {v.picture->data[0] + v.boxY * v.picture->linesize[0] + v.boxX,
+                       v.picture->data[1] + v.boxY / 2 * v.picture->linesize[1] + v.boxX / 2,
+                       v.picture->data[2] + v.boxY / 2 * v.picture->linesize[2] + v.boxX / 2};
+    sws_scale(v.scaler, source, sourceStride, 0, v.settings.sourceHeight, box, v.picture->linesize);
+    v.picture->pts = v.picturesEncoded++;
+    return encode(v, v.pictureCodec, v.pictureStream, v.picture);
+}
+
+bool encodeSoundFrame(VideoFile& v, const int16_t* samples, int count) {
+    int r = av_frame_make_writable(v.soundFrame);
+    if (r < 0) {
+        v.failure = writeError(v, describe(r));
+        return false;
+    }
+    v.soundFrame->nb_samples = count;
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
+    r = swr_convert(v.converter, v.soundFrame->data, count, in, count);
+    if (r != count) {
+        v.failure = writeError(v, "the sound conversion failed: " + describe(r));
+        return false;
+    }
+    v.soundFrame->pts = v.samplesEncoded;
+    v.samplesEncoded += count;
+    return encode(v, v.soundCodec, v.soundStream, v.soundFrame);
+}
+
+// Encodes the whole encoder frames of the sound pending after adding `samples`.
+bool encodeSound(VideoFile& v, const std::vector<int16_t>& samples) {
+    v.pendingSound.insert(v.pendingSound.end(), samples.begin(), samples.end());
+    const size_t frameValues = size_t(v.soundFrameSize) * 2;
+    size_t used = 0;
+    bool ok = true;
+    while (ok && v.pendingSound.size() - used >= frameValues) {
+        ok = encodeSoundFrame(v, v.pendingSound.data() + used, v.soundFrameSize);
+        used += frameValues;
+    }
+    v.pendingSound.erase(v.pendingSound.begin(), v.pendingSound.begin() + long(used));
+    return ok;
+}
+
+// The rest of the sound, then the ends of both streams and of the file.
+bool complete(VideoFile& v) {
+    if (!v.pendingSound.empty()) {
+        // An encoder that needs whole frames gets the last one filled up with silence.
+        if (!v.smallLastSound) v.pendingSound.resize(size_t(v.soundFrameSize) * 2, 0);
+        if (!encodeSoundFrame(v, v.pendingSound.data(), int(v.pendingSound.size() / 2)))
+            return false;
+        v.pendingSound.clear();
+    }
+    if (!encode(v, v.pictureCodec, v.pictureStream, nullptr) ||
+        !encode(v, v.soundCodec, v.soundStream, nullptr))
+        return false;
+    int r = av_write_trailer(v.format);
+    if (r < 0) {
+        v.failure = writeError(v, describe(r));
+        return false;
+    }
+    return true;
+}
+
+void encodeQueued(VideoFile& v) {
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock<std::mutex> hold(v.lock);
+            v.changed.wait(hold, [&] { return !v.queue.empty() || v.ending || v.stopping; });
+            if (v.stopping || v.queue.empty()) return;
+            item = std::move(v.queue.front());
+            v.queue.pop_front();
+        }
+        v.changed.notify_all();
+        bool ok =
+            item.picture.empty() ? encodeSound(v, item.sound) : encodePicture(v, item.picture);
+        if (!ok) {
+            std::lock_guard<std::mutex> hold(v.lock);
+            v.failed = true;
+            v.queue.clear();
+            v.changed.notify_all();
+            return;
+        }
+    }
+}
+
+bool enqueue(VideoFile& v, Item&& item) {
+    std::unique_lock<std::mutex> hold(v.lock);
+    v.changed.wait(hold, [&] { return v.queue.size() < queueCapacity || v.failed; });
+    if (v.failed) return false;
+    v.queue.push_back(std::move(item));
+    v.changed.notify_all();
+    return true;
+}
+
+void stopEncoder(VideoFile& v, bool drop) {
+    if (!v.encoder.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(v.lock);
+        (drop ? v.stopping : v.ending) = true;
+    }
+    v.changed.notify_all();
+    v.encoder.join();
+}
+
+// Frees everything; the file is closed, and removed unless it was renamed.
+void release(VideoFile* v) {
+    stopEncoder(*v, true);
+    sws_freeContext(v->scaler);
+    swr_free(&v->converter);
+    av_frame_free(&v->picture);
+    av_frame_free(&v->soundFrame);
+    av_packet_free(&v->packet);
+    avcodec_free_context(&v->pictureCodec);
+    avcodec_free_context(&v->soundCodec);
+    if (v->format) {
+        avio_closep(&v->format->pb);
+        avformat_free_context(v->format);
+    }
+    if (!v->temporary.empty()) std::remove(v->temporary.c_str());
+    delete v;
+}
+
+// A new stream of the file and a context for its encoder; null when out of memory.
+AVCodecContext* addStream(VideoFile& v, const AVCodec* codec, AVStream*& stream,
+                          std::string& error) {
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    stream = avformat_new_stream(v.format, nullptr);
+    if (!c || !stream) {
+        avcodec_free_context(&c);
+        error = writeError(v, "out of memory");
+    }
+    return c;
+}
+
+bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
+    const VideoSettings& s = v.settings;
+    AVCodecContext* c = v.pictureCodec = addStream(v, codec, v.pictureStream, error);
+    if (!c) return false;
+    c->width = s.width;
+    c->height = s.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {s.fpsDenominator, s.fpsNumerator};
+    c->framerate = {s.fpsNumerator, s.fpsDenominator};
+    c->sample_aspect_ratio = {1, 1};
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    av_opt_set(c->priv_data, "preset", "fast", 0);
+    av_opt_set_int(c->priv_data, "crf", s.crf, 0);
+    if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) {
+        error = writeError(v, std::string("cannot start the H.264 encoder (") + pictureEncoder +
+                                  "): " + describe(r));
+        return false;
+    }
+    avcodec_parameters_from_context(v.pictureStream->codecpar, c);
+    v.pictureStream->time_base = c->time_base;
+    v.pictureStream->avg_frame_rate = c->framerate;
+    v.pictureStream->sample_aspect_ratio = c->sample_aspect_ratio;
+
+    // The source scaled to fit, centred, on black.
+    double scale = std::min(double(s.width) / s.sourceWidth, double(s.height) / s.sourceHeight);
+    v.boxWidth = std::min(s.width, even(std::lround(s.sourceWidth * scale)));
+    v.boxHeight = std::min(s.height, even(std::lround(s.sourceHeight * scale)));
+    v.boxX = (s.width - v.boxWidth) / 2 & ~1;
+    v.boxY = (s.height - v.boxHeight) / 2 & ~1;
+    v.scaler = sws_getContext(s.sourceWidth, s.sourceHeight, AV_PIX_FMT_RGBA, v.boxWidth,
+                              v.boxHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND,
+                              nullptr, nullptr, nullptr);
+    v.picture = av_frame_alloc();
+    if (!v.scaler || !v.picture) {
+        error = writeError(v, "cannot set up the picture conversion");
+        return false;
+    }
+    sws_setColorspaceDetails(v.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    v.picture->format = c->pix_fmt;
+    v.picture->width = c->width;
+    v.picture->height = c->height;
+    if (av_frame_get_buffer(v.picture, 0) < 0) {
+        error = writeError(v, "out of memory");
+        return false;
+    }
+    // Black in limited range; the bars keep it, the box is overwritten every frame.
+    std::memset(v.picture->data[0], 16, size_t(v.picture->linesize[0]) * size_t(c->height));
+    for (int plane = 1; plane < 3; ++plane)
+        std::memset(v.picture->data[plane], 128,
+                    size_t(v.picture->linesize[plane]) * size_t(c->height / 2));
+    return true;
+}
+
+bool openSound(VideoFile& v, const AVCodec* codec, std::string& error) {
+    const VideoSettings& s = v.settings;
+    AVCodecContext* c = v.soundCodec = addStream(v, codec, v.soundStream, error);
+    if (!c) return false;
+    // 16-bit samples where the encoder takes them (FLAC), else its own format (AAC: float planar).
+    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16) c->sample_fmt = AV_SAMPLE_FMT_S16;
+    c->sample_rate = s.sampleRate;
+    c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    c->time_base = {1, s.sampleRate};
+    if (c->sample_fmt != AV_SAMPLE_FMT_S16) c->bit_rate = soundBitRate;
+    if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(c, codec, nullptr);
+    if (r < 0) {
+        error = writeError(v, std::string("cannot start the sound encoder (") + codec->name +
+                                  "): " + describe(r));
+        return false;
+    }
+    avcodec_parameters_from_context(v.soundStream->codecpar, c);
+    v.soundStream->time_base = c->time_base;
+    bool variable = codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+    v.soundFrameSize = c->frame_size > 0 && !variable ? c->frame_size : 4096;
+    v.smallLastSound = variable || (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&v.converter, &stereo, c->sample_fmt, s.sampleRate, &stereo,
+                            AV_SAMPLE_FMT_S16, s.sampleRate, 0, nullptr) < 0 ||
+        swr_init(v.converter) < 0) {
+        error = writeError(v, "cannot set up the sound conversion");
+        return false;
+    }
+    v.soundFrame = av_frame_alloc();
+    v.packet = av_packet_alloc();
+    if (!v.soundFrame || !v.packet) {
+        error = writeError(v, "out of memory");
+        return false;
+    }
+    v.soundFrame->format = c->sample_fmt;
+    v.soundFrame->ch_layout = stereo;
+    v.soundFrame->sample_rate = s.sampleRate;
+    v.soundFrame->nb_samples = v.soundFrameSize;
+    if (av_frame_get_buffer(v.soundFrame, 0) < 0) {
+        error = writeError(v, "out of memory");
+        return false;
+    }
+    return true;
+}
+
+// A new empty file beside `path`, named after it; its name, or empty with errno set.
+std::string createTemporary(const std::string& path) {
+    std::string name = path + "-XXXXXX.part";
+    int fd = mkstemps(name.data(), 5);
+    if (fd < 0) return {};
+    // As a file created the usual way: read and write as the umask allows.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return name;
+}
+
+} // namespace
+
+VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
+    const std::string& path = settings.path;
+    std::string extension = lowerCase(std::filesystem::path(path).extension().string());
+    const Container* container = nullptr;
+    for (const Container& c : containers)
+        if (extension == c.extension) container = &c;
+    if (!container) {
+        error = "cannot write " + path + ": unknown video type \"" + extension +
+                "\" (use .mp4 or .mkv)";
+        return nullptr;
+    }
+    VideoSettings s = settings;
+    if (s.width == 0 || s.height == 0) {
+        s.width = s.sourceWidth;
+        s.height = s.sourceHeight;
+    }
+    if (s.width < 2 || s.height < 2 || s.width % 2 || s.height % 2) {
+        error = "cannot write " + path + ": the picture's width and height must be even";
+        return nullptr;
+    }
+    const AVCodec* pictureCodec = avcodec_find_encoder_by_name(pictureEncoder);
+    if (!pictureCodec) {
+        error =
+            "cannot write " + path + ": this FFmpeg has no H.264 encoder (" + pictureEncoder + ")";
+        return nullptr;
+    }
+    const AVCodec* soundCodec = avcodec_find_encoder_by_name(container->soundEncoder);
+    if (!soundCodec) {
+        error = "cannot write " + path + ": this FFmpeg has no " + container->soundName +
+                " encoder (" + container->soundEncoder + ")";
+        return nullptr;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = "cannot write " + path + ": it is a directory";
+        return nullptr;
+    }
+
+    av_log_set_level(AV_LOG_QUIET); // failures come back as values and are reported by the tool
+    VideoFile* v = new VideoFile;
+    v->settings = s;
+    v->temporary = createTemporary(path);
+    if (v->temporary.empty()) {
+        error = writeError(*v, std::strerror(errno));
+        release(v);
+        return nullptr;
+    }
+    int r = avformat_alloc_output_context2(&v->format, nullptr, container->format,
+                                           v->temporary.c_str());
+    if (r < 0) {
+        error = writeError(*v, describe(r));
+        release(v);
+        return nullptr;
+    }
+    if (!openPicture(*v, pictureCodec, error) || !openSound(*v, soundCodec, error)) {
+        release(v);
+        return nullptr;
+    }
+    r = avio_open(&v->format->pb, v->temporary.c_str(), AVIO_FLAG_WRITE);
+    AVDictionary* options = nullptr;
+    // The index at the front, so that players can start before the whole file has arrived.
+    if (container->format == std::string("mp4")) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (r >= 0) r = avformat_write_header(v->format, &options);
+    av_dict_free(&options);
+    if (r < 0) {
+        error = writeError(*v, describe(r));
+        release(v);
+        return nullptr;
+    }
+    v->encoder = std::thread(encodeQueued, std::ref(*v));
+    return v;
+}
+
+bool videoAddFrame(VideoFile* video, std::vector<uint8_t>&& rgba) {
+    return enqueue(*video, Item{std::move(rgba), {}});
+}
+
+bool videoAddSound(VideoFile* video, std::vector<int16_t>&& samples) {
+    if (samples.empty()) return true;
+    return enqueue(*video, Item{{}, std::move(samples)});
+}
+
+bool videoFinish(VideoFile* video, std::string& error) {
+    VideoFile& v = *video;
+    stopEncoder(v, false);
+    bool ok = !v.failed && complete(v);
+    if (ok) {
+        int r = avio_closep(&v.format->pb);
+        if (r < 0) {
+            v.failure = writeError(v, describe(r));
+            ok = false;
+        }
+    }
+    if (ok) {
+        std::error_code renamed;
+        std::filesystem::rename(v.temporary, v.settings.path, renamed);
+        if (renamed) {
+            v.failure = writeError(v, renamed.message());
+            ok = false;
+        } else {
+            v.temporary.clear();
+        }
+    }
+    if (!ok) error = v.failure;
+    release(video);
+    return ok;
+}
+
+void videoAbort(VideoFile* video) {
+    release(video);
+}

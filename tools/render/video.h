@@ -1,0 +1,44 @@
+// Video files of rendered frames and their sound, through FFmpeg's libraries: H.264 (yuv420p,
+// BT.709, limited range) with AAC sound in .mp4, with FLAC sound in .mkv.
+//
+// The file is written under a temporary name beside the target and renamed to it only by
+// videoFinish, so the target name never holds a half-written file. Frames and sound are handed
+// to an encoding thread of the file's own through a small bounded queue: adding blocks only while
+// the encoder is that far behind. All functions are called from one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VideoSettings {
+    std::string path;                      // ends in .mp4 or .mkv (any letter case)
+    int sourceWidth = 0, sourceHeight = 0; // of the frames handed in
+    int width = 0, height = 0; // of the picture; 0 = the source's; the source is scaled into it
+                               // with its aspect kept, black bars where it does not fit; even
+    int fpsNumerator = 60, fpsDenominator = 1; // frames per second
+    int crf = 18;                              // H.264 constant rate factor, 0..51
+    int sampleRate = 44100;                    // of the sound handed in, stereo 16-bit
+};
+
+struct VideoFile;
+
+// Opens the temporary file and both encoders. Null with a one-line message in `error` when the
+// type is unknown, an encoder is missing (named), or the file cannot be created.
+VideoFile* videoOpen(const VideoSettings& settings, std::string& error);
+
+// Queues the next frame: sourceWidth x sourceHeight RGBA pixels, row 0 at the top. False once
+// the encoder has failed (videoFinish then gives the reason).
+bool videoAddFrame(VideoFile* video, std::vector<uint8_t>&& rgba);
+
+// Queues the sound that follows the sound added so far: interleaved stereo samples, left first.
+// The sound's position in the file is its count of samples, independent of the frames.
+bool videoAddSound(VideoFile* video, std::vector<int16_t>&& samples);
+
+// Encodes what is queued, completes the file and renames it to the target. On failure the
+// temporary file is removed and `error` holds one line. Frees the video either way.
+bool videoFinish(VideoFile* video, std::string& error);
+
+// Stops the encoder and removes the temporary file; the target is left as it was. Frees the
+// video.
+void videoAbort(VideoFile* video);
