@@ -45,7 +45,7 @@ class VideoTest : public ::testing::Test {
         s.path = (dir / name).string();
         s.sourceWidth = sourceWidth;
         s.sourceHeight = sourceHeight;
-        s.fpsNumerator = fps;
+        s.fps = fps;
         return s;
     }
     fs::path dir;

@@ -24,7 +24,9 @@ struct DecodedVideo {
     long frameCount = 0;  // pictures decoded
     double duration = 0;  // seconds, the container's
     int sampleRate = 0;
-    std::vector<float> sound; // interleaved stereo, as the file says to play it (priming dropped)
+    double soundDuration = 0; // seconds, the sound stream's as the file states it (what players
+                              // play: without the encoder's priming and padding)
+    std::vector<float> sound; // interleaved stereo, decoded: priming dropped, padding kept
     std::map<long, std::vector<uint8_t>> pictures; // of the frames asked for: RGB rows, top down
 
     double soundSeconds() const { return double(sound.size() / 2) / sampleRate; }
@@ -122,6 +124,7 @@ inline DecodedVideo decodeVideoFile(const std::string& path, const std::set<long
     video.frameRate = av_q2d(picture->avg_frame_rate);
     video.duration = double(format->duration) / AV_TIME_BASE;
     video.sampleRate = sound->codecpar->sample_rate;
+    video.soundDuration = double(sound->duration) * av_q2d(sound->time_base);
 
     AVCodecContext* pictureDecoder = openDecoder(format, pictureStream);
     AVCodecContext* soundDecoder = openDecoder(format, soundStream);

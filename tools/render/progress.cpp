@@ -16,7 +16,8 @@ ProgressLine startProgress() {
     return ProgressLine{isatty(STDERR_FILENO) == 1, false, now, now};
 }
 
-void showProgress(ProgressLine& progress, double done, double total, const char* what) {
+void showProgress(ProgressLine& progress, double done, double total, long frames,
+                  const char* what) {
     if (!progress.terminal) return;
     auto now = std::chrono::steady_clock::now();
     if (now - progress.start < quietFor || (progress.shown && now - progress.lastShown < every))
@@ -24,8 +25,8 @@ void showProgress(ProgressLine& progress, double done, double total, const char*
     double seconds = std::chrono::duration<double>(now - progress.start).count();
     double share = total > 0 ? done / total : 0;
     double left = share > 0 ? seconds * (1 - share) / share : 0;
-    std::fprintf(stderr, "\r%s: %.1f of %.1f s (%.0f %%), about %.0f s left   ", what, done, total,
-                 100 * share, left);
+    std::fprintf(stderr, "\r%s: %.1f of %.1f s (%.0f %%), %.1f fps, about %.0f s left   ", what,
+                 done, total, 100 * share, seconds > 0 ? frames / seconds : 0, left);
     std::fflush(stderr);
     progress.shown = true;
     progress.lastShown = now;

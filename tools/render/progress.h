@@ -11,8 +11,8 @@ struct ProgressLine {
 };
 
 ProgressLine startProgress();
-// `done` of `total` seconds of the run's own time (scene time for vantrel-render); `what` names
-// the run.
-void showProgress(ProgressLine& progress, double done, double total, const char* what);
+// `done` of `total` seconds of the run's own time (scene time for vantrel-render), `frames` made
+// so far (their rate per second of wall-clock time is shown); `what` names the run.
+void showProgress(ProgressLine& progress, double done, double total, long frames, const char* what);
 // Clears the line, so that what is printed next starts on a clean line.
 void endProgress(ProgressLine& progress);

@@ -10,6 +10,13 @@
 // last shot or key, or at --until T, or when Escape ends the program. --report T prints, every T
 // seconds of scene time and at the end, the resident memory, the count of drawn vertices with a
 // non-finite position, and the longest stretch of silent audio so far (for long runs).
+//
+// --video FILE encodes every frame and the mix into one file (video.h), in lockstep: the sound of
+// frame k is the mix that frame k's picture answers to, the samples up to its timer reading
+// (exact counts, so no drift over any length); frame 0's is one frame of silence. A note's flash
+// and its sound, a key's song switch in picture and sound, thus fall on the same frame. The
+// video lasts until --until T exactly (the frame at T is not in it). Ctrl-C ends the run there
+// and completes the file with the frames made so far.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -31,6 +39,7 @@
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_options.h"
+#include "tools/render/video.h"
 #include "tools/render/wav.h"
 
 namespace {
@@ -101,6 +110,10 @@ Options parse(int argc, char** argv) {
         printCommandError(line, "--shot needs --out DIR");
         std::exit(2);
     }
+    if (!o.video.empty() && o.until < 0 && o.shots.empty() && o.keyTimes.empty()) {
+        printCommandError(line, "--video needs --until T (the show plays on without end)");
+        std::exit(2);
+    }
     for (auto& [t, code] : o.keyTimes)
         o.keys.insert({frameAt(t, o.fps), code});
     return o;
@@ -115,6 +128,76 @@ bool writeTarget(GfxSurface* target, const std::string& path) {
         std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
         return false;
     }
+    return true;
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
+
+// Ctrl-C ends the run at the next frame, once; a second one ends the program at once.
+void catchInterrupt() {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// The video of the run: opened at the first frame, when the picture's size is known.
+struct VideoRun {
+    VideoFile* file = nullptr;
+    bool failed = false;
+    long frames = 0;
+};
+
+// Hands frame k's picture and sound to the encoder; false once the video has failed.
+bool addVideoFrame(VideoRun& v, const Options& o, std::vector<int16_t>&& sound) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    gfxReadTarget(state.gfx.backBuffer, rgba, width, height);
+    if (!v.file) {
+        VideoSettings settings{.path = o.video,
+                               .sourceWidth = width,
+                               .sourceHeight = height,
+                               .width = o.videoWidth,
+                               .height = o.videoHeight,
+                               .fps = o.fps,
+                               .crf = int(o.crf),
+                               .sampleRate = int(sampleRate)};
+        std::string error;
+        v.file = videoOpen(settings, error);
+        if (!v.file) {
+            std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+            v.failed = true;
+            return false;
+        }
+        // Frame 0 has no mix before it (its timer reads 0): a frame's length of silence.
+        sound.assign(size_t(std::lround(sampleRate / o.fps)) * 2, 0);
+    }
+    if (!videoAddSound(v.file, std::move(sound)) || !videoAddFrame(v.file, std::move(rgba))) {
+        v.failed = true;
+        return false;
+    }
+    ++v.frames;
+    return true;
+}
+
+// Completes the file (reporting a failure) or, when it never opened, does nothing.
+bool finishVideo(VideoRun& v, const Options& o) {
+    if (!v.file) {
+        if (interrupted) std::fprintf(stderr, "vantrel-render: interrupted; no video written\n");
+        return !v.failed;
+    }
+    std::string error;
+    if (!videoFinish(v.file, error)) {
+        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        return false;
+    }
+    if (interrupted)
+        std::fprintf(stderr, "vantrel-render: interrupted; %s holds the first %.3f s\n",
+                     o.video.c_str(), double(v.frames) / o.fps);
     return true;
 }
 
@@ -139,7 +222,9 @@ int main(int argc, char** argv) {
     for (double t : o.shots)
         lastFrame = std::max(lastFrame, frameAt(t, o.fps));
     if (!o.keys.empty()) lastFrame = std::max(lastFrame, o.keys.rbegin()->first);
-    if (o.until >= 0) lastFrame = std::max(lastFrame, frameAt(o.until, o.fps));
+    // A video ends where --until says: its last frame is the one before T.
+    if (o.until >= 0)
+        lastFrame = std::max(lastFrame, frameAt(o.until, o.fps) - (o.video.empty() ? 0 : 1));
     std::map<long, double> shotAt;
     for (double t : o.shots)
         shotAt[frameAt(t, o.fps)] = t;
@@ -148,6 +233,7 @@ int main(int argc, char** argv) {
     if (own >= 0) return own;
 
     if (o.report > 0) gfxCheckVertices(true);
+    if (!o.video.empty()) catchInterrupt();
     StartupMode mode{
         .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = startTimer};
     int code = startUp(mode);
@@ -160,23 +246,26 @@ int main(int argc, char** argv) {
     const KeySource script{nullptr, keyDownThisFrame};
     bool ok = true;
     SilenceMeter silence;
+    VideoRun video;
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
     ProgressLine progress = startProgress();
-    for (long k = 0; k <= lastFrame; ++k) {
+    for (long k = 0; k <= lastFrame && !interrupted; ++k) {
         run.frame = k;
-        showProgress(progress, double(k) / o.fps, double(lastFrame) / o.fps, "vantrel-render");
+        showProgress(progress, double(k) / o.fps, double(lastFrame + 1) / o.fps, k,
+                     o.video.empty() ? "vantrel-render" : o.video.c_str());
         uint64_t timerMs = uint64_t(std::llround(double(k) * 1000.0 / o.fps));
         // The music up to this frame's timer reading is mixed first; its syncs see the previous
         // frame's scene time, as they would on the mixing thread.
         uint64_t target = timerMs * sampleRate / 1000;
+        chunk.resize((target - mixedFrames) * 2);
         if (target > mixedFrames) {
-            chunk.resize((target - mixedFrames) * 2);
             modRenderOffline(chunk.data(), target - mixedFrames);
             if (o.report > 0) silence.add(chunk);
             if (!o.wav.empty()) audio.insert(audio.end(), chunk.begin(), chunk.end());
             mixedFrames = target;
         }
         bool exiting = runFrame(timerMs, script);
+        if (!o.video.empty() && !addVideoFrame(video, o, std::move(chunk))) break;
         auto shot = shotAt.find(k);
         if (shot != shotAt.end()) {
             std::string name = timeName(shot->second);
@@ -192,10 +281,12 @@ int main(int argc, char** argv) {
         if (exiting) break;
     }
     endProgress(progress);
+    ok = finishVideo(video, o) && ok;
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (!o.wav.empty() && !writeWav(o.wav, audio, sampleRate)) {
         std::fprintf(stderr, "vantrel-render: cannot write %s\n", o.wav.c_str());
         ok = false;
     }
-    return ok ? 0 : 1;
+    if (!ok) return 1;
+    return interrupted ? 130 : 0;
 }

@@ -55,13 +55,14 @@ CommandLine renderCommandLine(RenderOptions& o) {
             "  vantrel-render --out shots --shot 10 --wav shots/mine.wav ~/music/song.xm\n",
         .exitCodes = "  0    everything asked for was written\n"
                      "  1    a picture, sound or video could not be made or written\n"
-                     "  2    a bad command line, or no playable module among the arguments\n",
+                     "  2    a bad command line, or no playable module among the arguments\n"
+                     "  130  interrupted (Ctrl-C); a video holds the frames made so far\n",
     };
     line.options = {
         {"--out", "DIR", "folder for the pictures (created when missing)", setText(o.out)},
         {"--fps", "N", "frames per second of scene time (default 60)",
          [&o](const char* value) { return parseNumberOption("--fps", value, 1, 1000, o.fps); }},
-        {"--until", "T", "run until scene time T seconds",
+        {"--until", "T", "run until scene time T seconds (a video lasts T exactly)",
          [&o](const char* value) { return parseTime("--until", value, o.until); }},
         {"--shot", "T", "write the frame at T seconds (may be repeated)",
          [&o](const char* value) {
@@ -92,7 +93,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (error.empty() && o.report <= 0) error = "--report takes a time above 0";
              return error;
          }},
-        {"--video", "FILE", "encode the run into FILE (.mp4: H.264 + AAC, .mkv: H.264 + FLAC)",
+        {"--video", "FILE", "encode the run into FILE: .mp4 (H.264, AAC) or .mkv (H.264, FLAC)",
          setText(o.video)},
         {"--crf", "N", "video quality, 0 (lossless) to 51 (default 18)",
          [&o](const char* value) { return parseIntegerOption("--crf", value, 0, 51, o.crf); }},

@@ -276,14 +276,15 @@ bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
     c->width = s.width;
     c->height = s.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = {s.fpsDenominator, s.fpsNumerator};
-    c->framerate = {s.fpsNumerator, s.fpsDenominator};
+    c->framerate = av_d2q(s.fps, 1000000);
+    c->time_base = av_inv_q(c->framerate);
     c->sample_aspect_ratio = {1, 1};
     c->color_range = AVCOL_RANGE_MPEG;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
-    av_opt_set(c->priv_data, "preset", "fast", 0);
+    // Of x264's presets, the one whose cost stays well below the rendering's at crf 18.
+    av_opt_set(c->priv_data, "preset", "veryfast", 0);
     av_opt_set_int(c->priv_data, "crf", s.crf, 0);
     if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(c, codec, nullptr);

@@ -16,9 +16,9 @@ struct VideoSettings {
     int sourceWidth = 0, sourceHeight = 0; // of the frames handed in
     int width = 0, height = 0; // of the picture; 0 = the source's; the source is scaled into it
                                // with its aspect kept, black bars where it does not fit; even
-    int fpsNumerator = 60, fpsDenominator = 1; // frames per second
-    int crf = 18;                              // H.264 constant rate factor, 0..51
-    int sampleRate = 44100;                    // of the sound handed in, stereo 16-bit
+    double fps = 60;           // frames per second
+    int crf = 18;              // H.264 constant rate factor, 0..51
+    int sampleRate = 44100;    // of the sound handed in, stereo 16-bit
 };
 
 struct VideoFile;
