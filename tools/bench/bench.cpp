@@ -12,9 +12,9 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
         std::string name = std::string("pass_") + framePassNames[i] + "_raster_ms";
         benchReport(name.c_str(), finishedTimes[i] / finishedFrames);
     }
+    benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
     benchMetaballs();
     benchModel();
     modFree();
