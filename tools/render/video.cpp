@@ -1,6 +1,7 @@
 #include "tools/render/video.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
