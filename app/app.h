@@ -13,6 +13,7 @@ struct StartupMode {
     void (*afterBlackFrame)(); // may be null; runs right after the black frame is presented
     bool windowed;             // with a window: a resizable one instead of full screen
     int displayIndex;          // with a window: the monitor, counted from 0; -1 the first
+    int samples = 4;           // samples per pixel of the back buffer at most: 4, 2 or 1
 };
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or

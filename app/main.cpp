@@ -2,8 +2,11 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/frame_stats.h"
 #include "app/options.h"
 #include "app/pacing.h"
+#include "app/sample_steps.h"
+#include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
 
 int main(int argc, char** argv) {
@@ -34,13 +37,19 @@ int main(int argc, char** argv) {
                      .readTimer = windowTimeMs,
                      .afterBlackFrame = nullptr,
                      .windowed = options.window,
-                     .displayIndex = options.displayIndex};
+                     .displayIndex = options.displayIndex,
+                     .samples = options.samples ? options.samples : 4};
     int code = startUp(mode);
     if (code != 0) return code;
     const KeySource keyboard{windowPollEvents, windowKeyDown};
     FramePacer pacer = startPacer(windowRefreshRate());
+    SampleSteps samples =
+        startSampleSteps(windowRefreshRate(), gfxBackBufferSamples(), options.samples != 0);
+    FrameStats stats;
     for (;;) {
         if (runFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
+        adaptSamplesAfterFrame(samples, double(windowTimeMs()));
+        if (options.stats) countFrameForStats(stats, double(windowTimeMs()));
         if (uint32_t sleep = paceFrame(pacer, windowTimeMs())) windowSleep(sleep);
     }
 }

@@ -127,6 +127,7 @@ uint32_t glowTexel(int x, int y) {
 int startUp(const StartupMode& mode) {
     std::string error;
     GfxConfig config;
+    config.multiSamples = mode.samples;
     if (mode.headless) {
         if (!gfxCreateHeadless(config, error)) {
             std::fprintf(stderr, "vantrel: no OpenGL 3.3 device: %s\n", error.c_str());
@@ -149,6 +150,11 @@ int startUp(const StartupMode& mode) {
         }
         windowHideCursor();
     }
+    if (gfxBackBufferSamples() < mode.samples)
+        std::fprintf(stderr,
+                     "vantrel: the graphics driver gives %d sample%s per pixel, not %d: edges are "
+                     "rougher\n",
+                     gfxBackBufferSamples(), gfxBackBufferSamples() == 1 ? "" : "s", mode.samples);
 
     if (!createResources()) return 1;
 

@@ -1,5 +1,6 @@
 // The context (an SDL window's, or EGL's without any surface) and the device's GL objects.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <SDL.h>
@@ -48,13 +49,47 @@ bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int 
     return true;
 }
 
+static void deleteBackBuffer(GfxSurface& b) {
+    GLuint framebuffers[2] = {b.framebuffer, b.resolveFramebuffer};
+    GLuint renderbuffers[3] = {b.colour, b.depthStencil, b.resolveColour};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(3, renderbuffers);
+    b.framebuffer = b.resolveFramebuffer = b.colour = b.depthStencil = b.resolveColour = 0;
+    gfxDevice.gl.framebuffer = ~0u;
+}
+
+// The back buffer with the most samples per pixel the driver gives, up to the configured count:
+// 4, then 2, then none. A count the driver refuses leaves an error or an incomplete target, and
+// one it rounds up to a count it has (llvmpipe has 4 but not 2) is more than asked: either is
+// cleared before the next try.
 static bool createBackBuffer(std::string& error) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
-    int samples = d.config.multiSamples > 1 ? d.config.multiSamples : 0;
-    if (!gfxCreateSurface(b, uint32_t(d.config.backBufferWidth),
-                          uint32_t(d.config.backBufferHeight), samples, 0, error))
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    d.samples = 0;
+    for (int samples : {4, 2, 0}) {
+        if (samples > d.config.multiSamples || samples > most) continue;
+        deleteBackBuffer(b);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (!gfxCreateSurface(b, uint32_t(d.config.backBufferWidth),
+                              uint32_t(d.config.backBufferHeight), samples, 0, error) ||
+            glGetError() != GL_NO_ERROR)
+            continue;
+        GLint made = 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, b.colour);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        if (made > samples) continue;
+        d.samples = made > 1 ? made : 1;
+        break;
+    }
+    if (d.samples == 0) {
+        deleteBackBuffer(b);
+        if (error.empty()) error = "the driver makes no back buffer of the samples asked for";
         return false;
+    }
+    error.clear();
     glGenFramebuffers(1, &b.resolveFramebuffer);
     gfxBindFramebuffer(b.resolveFramebuffer);
     glGenRenderbuffers(1, &b.resolveColour);
@@ -67,6 +102,27 @@ static bool createBackBuffer(std::string& error) {
         return false;
     }
     return true;
+}
+
+int gfxBackBufferSamples() {
+    return gfxDevice.samples;
+}
+
+int gfxSetBackBufferSamples(int samples) {
+    GfxDevice& d = gfxDevice;
+    if (!d.created || samples == d.samples) return d.samples;
+    gfxFlush();
+    int before = d.samples;
+    d.config.multiSamples = samples;
+    std::string error;
+    if (!createBackBuffer(error)) {
+        std::fprintf(stderr, "graphics: no back buffer with %d samples: %s\n", samples,
+                     error.c_str());
+        d.config.multiSamples = before;
+        createBackBuffer(error);
+    }
+    gfxBindFramebuffer(d.target->framebuffer);
+    return d.samples;
 }
 
 static void setAttributeLayout(GLuint index, GLint size, GLenum type, GLboolean normalised,

@@ -138,8 +138,9 @@ struct GfxDevice {
     SDL_Window* window = nullptr;
     void* sdlContext = nullptr; // SDL_GLContext
     void *eglDisplay = nullptr, *eglContext = nullptr;
-    GfxConfig config;
+    GfxConfig config; // multiSamples: the count asked for
     GfxSurface backBuffer;
+    int samples = 0; // samples per pixel the back buffer has (1: none)
 
     DrawState states; // as the passes set them (world included)
     GfxVertexFormat format = GfxVertexFormat::PositionDiffuse;

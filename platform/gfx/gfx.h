@@ -43,7 +43,7 @@ struct GfxPixelProgram;
 struct GfxConfig {
     int backBufferWidth = 1024;
     int backBufferHeight = 768;
-    int multiSamples = 4;
+    int multiSamples = 4; // at most this many samples per pixel: 4, 2 or 1
 };
 
 // Creates the device on an SDL window (which must have been created with SDL_WINDOW_OPENGL).
@@ -56,8 +56,14 @@ void gfxDestroy();
 
 // ---- targets and frames -------------------------------------------------------------------
 
-// The back buffer: an offscreen target of the configured size with its samples per pixel.
+// The back buffer: an offscreen target of the configured size with its samples per pixel, the
+// most the driver gives up to the configured count (4, then 2, then none).
 GfxSurface* gfxBackBuffer();
+// The samples per pixel the back buffer has: 4, 2 or 1 (no multisampling).
+int gfxBackBufferSamples();
+// Makes the back buffer anew with at most `samples` per pixel (4, 2 or 1), keeping its surface
+// (so gfxBackBuffer() stays valid); its picture is lost. Returns the count it has now.
+int gfxSetBackBufferSamples(int samples);
 // Render target 0. Setting it sets the viewport to the whole target and selects the target's
 // own depth-stencil buffer (every target has one of its size).
 void gfxSetRenderTarget(GfxSurface* target);

@@ -122,28 +122,51 @@ TEST_F(GfxTest, DepthTestAndDepthWrites) {
     EXPECT_EQ(p.at(12, 12), 0xFF0000FFu);
 }
 
-// A diagonal edge on the 4-sample back buffer resolves into intermediate shades.
+// A diagonal edge on the back buffer resolves into as many intermediate shades as it has samples
+// per pixel less one: 4 samples give three, 2 give one, 1 gives a hard edge. The count can change
+// while the device lives (to at most the count asked for: llvmpipe makes 1 for 2, having no 2);
+// the surface stays the same.
 TEST_F(GfxTest, BackBufferResolvesItsSamples) {
-    gfxSetRenderTarget(gfxBackBuffer());
-    gfxClear(0xFF000000, 1.0f, 0);
-    ColorVertex v[3] = {
-        {-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, 0.9f, 0.5f, 0xFFFFFFFF}};
-    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
-    gfxDrawUP(GfxPrimitive::TriangleList, 1, v, sizeof(ColorVertex));
-    uint64_t before = gfxStats().presents;
-    gfxPresent();
-    EXPECT_EQ(gfxStats().presents, before + 1);
-    Picture p = read(gfxBackBuffer());
-    int partial = 0, full = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            int r = p.red(x, y);
-            if (r > 0 && r < 255) ++partial;
-            if (r == 255) ++full;
-            EXPECT_EQ(p.alpha(x, y), 255); // the back buffer has no alpha of its own
+    GfxSurface* backBuffer = gfxBackBuffer();
+    EXPECT_EQ(gfxBackBufferSamples(), 4);
+    for (int samples : {4, 2, 1, 4}) {
+        int given = gfxSetBackBufferSamples(samples);
+        ASSERT_EQ(given, gfxBackBufferSamples());
+        ASSERT_LE(given, samples);
+        if (samples != 2) {
+            ASSERT_EQ(given, samples);
         }
-    EXPECT_GT(full, 100000);
-    EXPECT_GT(partial, 500); // about one per column along the edge
+        ASSERT_EQ(gfxBackBuffer(), backBuffer);
+        gfxSetRenderTarget(gfxBackBuffer());
+        gfxClear(0xFF000000, 1.0f, 0);
+        ColorVertex v[3] = {
+            {-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, 0.9f, 0.5f, 0xFFFFFFFF}};
+        gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+        gfxDrawUP(GfxPrimitive::TriangleList, 1, v, sizeof(ColorVertex));
+        uint64_t before = gfxStats().presents;
+        gfxPresent();
+        EXPECT_EQ(gfxStats().presents, before + 1);
+        Picture p = read(gfxBackBuffer());
+        ASSERT_EQ(p.width, 1024);
+        int partial = 0, full = 0;
+        bool shades[256] = {};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                int r = p.red(x, y);
+                if (r > 0 && r < 255) ++partial;
+                if (r == 255) ++full;
+                shades[r] = true;
+                EXPECT_EQ(p.alpha(x, y), 255); // the back buffer has no alpha of its own
+            }
+        int levels = 0;
+        for (int r = 1; r < 255; ++r)
+            levels += shades[r];
+        EXPECT_GT(full, 100000) << samples;
+        EXPECT_EQ(levels, given - 1) << samples;
+        if (given > 1) {
+            EXPECT_GT(partial, 500) << samples; // about one per column on the edge
+        }
+    }
 }
 
 // A presented frame is what a read-back sees; drawing after it changes nothing until the next.

@@ -234,8 +234,11 @@ int main(int argc, char** argv) {
 
     if (o.report > 0) gfxCheckVertices(true);
     if (!o.video.empty()) catchInterrupt();
-    StartupMode mode{
-        .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = startTimer};
+    StartupMode mode{.headless = true,
+                     .blackPause = false,
+                     .offlineAudio = true,
+                     .readTimer = startTimer,
+                     .samples = o.samples};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
 
