@@ -1,6 +1,8 @@
 // vantrel-bench [--frames N]: times whole frames headless beside the floor measured in the same
-// run (clearing both targets, one full-screen quad, the resolve), and the pieces of a frame.
-// Prints one figure a line as "name: value".
+// run (clearing both targets, one full-screen quad, the resolve), at each sample count the driver
+// has, the start-up beside a bare device's, and the pieces of a frame. Prints one figure a line
+// as "name: value". Mesa's shader cache is off unless MESA_SHADER_CACHE_DISABLE says otherwise,
+// so that the start-up figures are those of a first run.
 #include "tools/bench/bench.h"
 
 #include <algorithm>
@@ -9,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/command_line.h"
@@ -26,8 +32,62 @@ uint64_t startTimer() {
 bool noKey(int) {
     return false;
 }
+// The black frame is on the screen once the driver has done its work.
 void markBlackFrame() {
+    gfxFinish();
     blackFrameAt = benchNowMs();
+}
+
+StartupMode benchMode() {
+    return {.headless = true,
+            .blackPause = false,
+            .offlineAudio = true,
+            .readTimer = startTimer,
+            .afterBlackFrame = markBlackFrame};
+}
+
+// Runs `measure` in a child process, which starts as fresh as this one (no driver loaded yet),
+// and returns the milliseconds it reports; -1 when it fails.
+double inFreshProcess(double (*measure)()) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        double ms = measure();
+        ssize_t written = write(pipeEnds[1], &ms, sizeof ms);
+        _exit(written == sizeof ms ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    double ms = -1;
+    if (child < 0 || read(pipeEnds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    close(pipeEnds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return ms;
+}
+
+// A bare device: context, one clear, one present.
+double bareDeviceMs() {
+    double start = benchNowMs();
+    std::string error;
+    if (!gfxCreateHeadless(GfxConfig{}, error)) return -1;
+    gfxClear(0x00000000, 1.0f, 0);
+    gfxPresent();
+    gfxFinish();
+    return benchNowMs() - start;
+}
+
+// The program's start-up to its black frame.
+double startUpMs() {
+    double start = benchNowMs();
+    if (startUp(benchMode()) != 0) return -1;
+    return blackFrameAt - start;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct FloorVertex {
@@ -74,9 +134,10 @@ int main(int argc, char** argv) {
         .synopsis = "[OPTION]...",
         .description =
             "Times whole frames of the intro headless, beside the floor measured in the same\n"
-            "run (clearing both targets, one full-screen quad, the resolve), and the pieces of\n"
-            "a frame. Prints one figure a line as \"name: value\" (milliseconds where the\n"
-            "name ends in _ms).",
+            "run (clearing both targets, one full-screen quad, the resolve) at each sample\n"
+            "count the driver has, the start-up beside a bare device's, and the pieces of a\n"
+            "frame. Prints one figure a line as \"name: value\" (milliseconds where the name\n"
+            "ends in _ms). Mesa's shader cache is off unless MESA_SHADER_CACHE_DISABLE is set.",
         .options = {{"--frames", "N", "frames to time (default 300)",
                      [&frameCount](const char* value) {
                          return parseIntegerOption("--frames", value, 1, 1000000, frameCount);
@@ -90,18 +151,24 @@ int main(int argc, char** argv) {
     int exitCode = takeCommandLine(line, argc, argv);
     if (exitCode >= 0) return exitCode;
     const int frames = int(frameCount);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
-    double start = benchNowMs();
-    StartupMode mode{.headless = true,
-                     .blackPause = false,
-                     .offlineAudio = true,
-                     .readTimer = startTimer,
-                     .afterBlackFrame = markBlackFrame};
-    int code = startUp(mode);
+    // Start-up beside a bare device, each in fresh processes, taken in turns (medians of three).
+    std::vector<double> floorRuns, startupRuns;
+    for (int i = 0; i < 3; ++i) {
+        floorRuns.push_back(inFreshProcess(bareDeviceMs));
+        startupRuns.push_back(inFreshProcess(startUpMs));
+    }
+    if (median(floorRuns) < 0 || median(startupRuns) < 0) {
+        std::fprintf(stderr, "vantrel-bench: the start-up runs failed\n");
+        return 1;
+    }
+
+    int code = startUp(benchMode());
     if (code != 0) return code == -1 ? 255 : code;
-    benchReport("startup_ms", blackFrameAt - start);
 
-    // Frames at 60 per second of scene time, after a few to warm up caches and storage.
+    // Frames at 60 per second of scene time. The first comes right after start-up, with the
+    // driver's work of the pause done (the program's pause is 1.5 s).
     const KeySource keys{nullptr, noKey};
     long frame = 0;
     auto runFrames = [&](int count) {
@@ -111,28 +178,54 @@ int main(int argc, char** argv) {
         }
         gfxFinish();
     };
-    runFrames(30);
+    double firstAt = benchNowMs();
+    runFrames(1);
+    double firstFrameMs = benchNowMs() - firstAt;
+
+    // Each sample count the driver has: frames after a few to warm up caches and storage, then
+    // the floor. The passes' times and draws are those at 4 samples.
     double passTimes[framePassCount] = {};
-    framePassTimes = passTimes;
-    GfxStats before = gfxStats();
-    double t0 = benchNowMs();
-    runFrames(frames);
-    double frameMs = (benchNowMs() - t0) / frames;
-    GfxStats after = gfxStats();
-    framePassTimes = nullptr;
+    GfxStats before{}, after{};
+    struct Figures {
+        int samples;
+        double frameMs, floorMs;
+    };
+    std::vector<Figures> figures;
+    for (int samples : {4, 2, 1}) {
+        if (gfxSetBackBufferSamples(samples) != samples) continue;
+        runFrames(30);
+        if (samples == 4) framePassTimes = passTimes;
+        before = samples == 4 ? gfxStats() : before;
+        double t0 = benchNowMs();
+        runFrames(frames);
+        double frameMs = (benchNowMs() - t0) / frames;
+        after = samples == 4 ? gfxStats() : after;
+        framePassTimes = nullptr;
 
-    for (int i = 0; i < 30; ++i)
-        floorFrame();
-    gfxFinish();
-    double t1 = benchNowMs();
-    for (int i = 0; i < frames; ++i)
-        floorFrame();
-    gfxFinish();
-    double floorMs = (benchNowMs() - t1) / frames;
+        for (int i = 0; i < 30; ++i)
+            floorFrame();
+        gfxFinish();
+        double t1 = benchNowMs();
+        for (int i = 0; i < frames; ++i)
+            floorFrame();
+        gfxFinish();
+        figures.push_back({samples, frameMs, (benchNowMs() - t1) / frames});
+    }
+    gfxSetBackBufferSamples(4);
 
-    benchReport("frame_ms", frameMs);
-    benchReport("floor_ms", floorMs);
-    benchReport("frame_to_floor", frameMs / floorMs);
+    benchReport("startup_floor_ms", median(floorRuns));
+    benchReport("startup_ms", median(startupRuns));
+    benchReport("first_frame_ms", firstFrameMs);
+    const Figures& most = figures.front();
+    benchReport("frame_ms", most.frameMs);
+    benchReport("floor_ms", most.floorMs);
+    benchReport("frame_to_floor", most.frameMs / most.floorMs);
+    for (const Figures& f : figures) {
+        std::string n = std::to_string(f.samples);
+        benchReport(("frame_ms_samples_" + n).c_str(), f.frameMs);
+        benchReport(("floor_ms_samples_" + n).c_str(), f.floorMs);
+        benchReport(("frame_to_floor_samples_" + n).c_str(), f.frameMs / f.floorMs);
+    }
     // Draws the passes make, and those that reach OpenGL after merging.
     benchReport("draws_per_frame", double(after.draws - before.draws) / frames);
     benchReport("gl_draws_per_frame", double(after.glDraws - before.glDraws) / frames);
