@@ -41,6 +41,11 @@ struct KeySource {
 // is to end: the audio has then been freed and the exit code is 0.
 bool runFrame(uint64_t timerMs, const KeySource& keys);
 
+// Draws frames through every pass without showing them or changing the scene or the device, so
+// that the driver has compiled every program and state variant before the first real frame.
+// Start-up runs it during the black pause.
+void rehearseFrames();
+
 // The glow texture's texel (x, y) as a 0xAARRGGBB word.
 uint32_t glowTexel(int x, int y);
 

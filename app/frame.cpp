@@ -171,6 +171,19 @@ void handleKeys() {
 
 } // namespace
 
+// Two frames: the first with the device's states as the first real frame finds them, the second
+// with those that every later frame finds (the passes leave some set: linear filtering, the
+// sparkles' blend factors). The scene's clock does not move, so no pass advances anything.
+void rehearseFrames() {
+    gfxBeginRehearsal();
+    for (int i = 0; i < 2; ++i) {
+        drawStageA();
+        drawStageB();
+        gfxEndScene();
+    }
+    gfxEndRehearsal();
+}
+
 bool runFrame(uint64_t timerMs, const KeySource& keys) {
     updateClock(timerMs);
     drawStageA();

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "assets/assets.h"
@@ -11,6 +13,7 @@
 #include "music/music.h"
 #include "music/playlist.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/image.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr float fieldOfView = 1.3089969f; // 75 degrees
 constexpr int displaySize = 512;
 constexpr int glowSize = 64;
+constexpr uint32_t blackPauseMs = 1500;
 constexpr const char* errorCaption = "Vantrel Error";
 
 bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderPair& pair,
@@ -40,11 +44,49 @@ bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderP
     return true;
 }
 
-bool createImage(const EmbeddedAsset& asset, GfxTexture*& texture, const char* name) {
+// The seven images, decoded on a worker thread while the main thread opens the device and
+// compiles the programs; their textures are made in their order once the worker is done.
+struct ImageDecode {
+    const EmbeddedAsset* asset;
+    const char* name;
+    GfxTexture** texture; // where in state.gfx it goes
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
     std::string error;
-    texture = gfxCreateTextureFromPng(asset.bytes, asset.size, error);
-    if (!texture) std::fprintf(stderr, "vantrel: the %s image: %s\n", name, error.c_str());
-    return texture != nullptr;
+    bool decoded = false;
+};
+
+struct ImageDecoding {
+    ImageDecode images[7] = {
+        {&assetScrollerFont, "scroller font", &state.gfx.scrollerFont.texture},
+        {&assetDisplayFont, "display font", &state.gfx.displayFont.texture},
+        {&assetLogo, "logo", &state.gfx.logoTexture},
+        {&assetPreviousIcon, "previous icon", &state.gfx.previousIcon},
+        {&assetMenuIcon, "menu icon", &state.gfx.menuIcon},
+        {&assetNextIcon, "next icon", &state.gfx.nextIcon},
+        {&assetPlayPauseIcon, "play/pause icon", &state.gfx.playPauseIcon},
+    };
+    std::jthread worker; // joined when the decoding ends, at the latest on the way out
+};
+
+void startDecoding(ImageDecoding& decoding) {
+    decoding.worker = std::jthread([&decoding] {
+        for (ImageDecode& image : decoding.images)
+            image.decoded = pngDecodeRgba(image.asset->bytes, image.asset->size, image.rgba,
+                                          image.width, image.height, image.error);
+    });
+}
+
+bool createImages(ImageDecoding& decoding) {
+    decoding.worker.join();
+    for (ImageDecode& image : decoding.images) {
+        if (!image.decoded) {
+            std::fprintf(stderr, "vantrel: the %s image: %s\n", image.name, image.error.c_str());
+            return false;
+        }
+        *image.texture = gfxCreateTextureFromRgba(image.rgba.data(), image.width, image.height);
+    }
+    return true;
 }
 
 void storeInsets(FontTexture& font) {
@@ -66,7 +108,7 @@ void fillGlowTexture() {
 
 // Everything the frame loop draws with: matrices, programs, textures, effect arrays, the model
 // and the metaball objects.
-bool createResources() {
+bool createResources(ImageDecoding& decoding) {
     state.gfx.mainProjection = matPerspectiveFovLH(fieldOfView, 1.3333334f, 1.0f, 1024.0f);
     state.gfx.squareProjection = matPerspectiveFovLH(fieldOfView, 1.0f, 1.0f, 1024.0f);
     state.viewMatrix = matIdentity();
@@ -90,14 +132,7 @@ bool createResources() {
     fillGlowTexture();
 
     DemoState::Graphics& g = state.gfx;
-    if (!createImage(assetScrollerFont, g.scrollerFont.texture, "scroller font") ||
-        !createImage(assetDisplayFont, g.displayFont.texture, "display font") ||
-        !createImage(assetLogo, g.logoTexture, "logo") ||
-        !createImage(assetPreviousIcon, g.previousIcon, "previous icon") ||
-        !createImage(assetMenuIcon, g.menuIcon, "menu icon") ||
-        !createImage(assetNextIcon, g.nextIcon, "next icon") ||
-        !createImage(assetPlayPauseIcon, g.playPauseIcon, "play/pause icon"))
-        return false;
+    if (!createImages(decoding)) return false;
     storeInsets(g.scrollerFont);
     storeInsets(g.displayFont);
 
@@ -125,6 +160,8 @@ uint32_t glowTexel(int x, int y) {
 }
 
 int startUp(const StartupMode& mode) {
+    ImageDecoding decoding;
+    startDecoding(decoding);
     std::string error;
     GfxConfig config;
     config.multiSamples = mode.samples;
@@ -156,11 +193,15 @@ int startUp(const StartupMode& mode) {
                      "rougher\n",
                      gfxBackBufferSamples(), gfxBackBufferSamples() == 1 ? "" : "s", mode.samples);
 
-    if (!createResources()) return 1;
+    if (!createResources(decoding)) return 1;
 
     showBlackFrame();
     if (mode.afterBlackFrame) mode.afterBlackFrame();
-    if (mode.blackPause) windowSleep(1500);
+    // The pause is the driver's time to compile what the frames will need.
+    uint64_t pauseStart = windowTimeMs();
+    rehearseFrames();
+    uint64_t warmed = windowTimeMs() - pauseStart;
+    if (mode.blackPause) windowSleep(warmed < blackPauseMs ? uint32_t(blackPauseMs - warmed) : 0);
 
     if (modGetVersion() != 2) {
         windowErrorBox("Error loading BASS audio system", errorCaption);

@@ -141,12 +141,18 @@ struct GfxDevice {
     GfxConfig config; // multiSamples: the count asked for
     GfxSurface backBuffer;
     int samples = 0; // samples per pixel the back buffer has (1: none)
+    // The back buffer holds nothing but a clear of this colour (0xAARRGGBB): presenting it needs
+    // no resolve, which spares the driver's resolve programs until a frame is really drawn.
+    bool backBufferBlank = false;
+    uint32_t backBufferBlankColour = 0;
 
     DrawState states; // as the passes set them (world included)
     GfxVertexFormat format = GfxVertexFormat::PositionDiffuse;
     GfxSurface* target = nullptr;
 
     GlCache gl;
+    DrawState rehearsedStates; // as they were when the rehearsal began
+    GfxVertexFormat rehearsedFormat = GfxVertexFormat::PositionDiffuse;
     GLuint sampler = 0;
     GLuint fixedVertexArray = 0, rawVertexArray = 0;
     GfxVertexFormat rawFormat = GfxVertexFormat::PositionDiffuse;

@@ -75,6 +75,12 @@ void gfxEndScene();
 // where the window's shape differs), synchronised with the vertical retrace. Headless: resolves
 // only, so that a read-back sees the presented picture.
 void gfxPresent();
+// A rehearsal (start-up warms the driver with it): the draws between the two calls are made as
+// usual, but afterwards every state a pass can set (render and sampler states, transforms,
+// texture, programs, vertex format, render target) is as it was before, and the back buffer is
+// resolved, onto the window too, without being shown; the driver's work is waited for.
+void gfxBeginRehearsal();
+void gfxEndRehearsal();
 // Reads a target back as top-down RGBA bytes (4 per pixel, row 0 = top of the picture). For the
 // back buffer this is the resolved picture of the last present (alpha 255: it has no alpha); any
 // texture's surface can be read, render target or not.
@@ -127,6 +133,9 @@ void gfxUnlockTexture(GfxTexture* texture);
 // of the image's own size, the whole image over texture coordinates 0 to 1, image row 0 at v = 0.
 // Returns null with the reason in `error` when the bytes do not decode.
 GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::string& error);
+// The same from an image already decoded (pngDecodeRgba of image.h: top-down RGBA bytes), so that
+// decoding can run on another thread.
+GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height);
 // Level 0 of a texture as a surface (a render target for render-target textures).
 GfxSurface* gfxTextureSurface(GfxTexture* texture);
 GfxSurfaceDesc gfxSurfaceDesc(const GfxSurface* surface);

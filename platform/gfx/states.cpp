@@ -115,6 +115,7 @@ void gfxApplyState(const DrawState& s, GLenum primitive) {
     GfxDevice& d = gfxDevice;
     GlCache& c = d.gl;
     gfxBindFramebuffer(s.target->framebuffer);
+    if (s.target == &d.backBuffer) d.backBufferBlank = false;
     setCap(GL_DEPTH_TEST, s.depthTest, c.depthTest);
     if (c.depthWrite != int(s.depthWrite)) {
         glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);

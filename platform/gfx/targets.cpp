@@ -50,6 +50,10 @@ void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
         d.gl.depthWrite = 1;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (d.target == &d.backBuffer) {
+        d.backBufferBlank = true;
+        d.backBufferBlankColour = colour | 0xFF000000u; // no alpha of its own
+    }
 }
 
 void gfxBeginScene() {}
@@ -58,10 +62,22 @@ void gfxEndScene() {
     gfxFlush();
 }
 
+static void clearBoundDrawFramebuffer(uint32_t colour) {
+    float rgba[4];
+    unpackColour(colour, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 static void resolveBackBuffer() {
-    GfxSurface& b = gfxDevice.backBuffer;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    GfxDevice& d = gfxDevice;
+    GfxSurface& b = d.backBuffer;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.resolveFramebuffer);
+    if (d.backBufferBlank) {
+        clearBoundDrawFramebuffer(d.backBufferBlankColour);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
     glBlitFramebuffer(0, 0, int(b.width), int(b.height), 0, 0, int(b.width), int(b.height),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
@@ -76,31 +92,59 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
 
 // The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
 // on the other sides), turned over since a window's row 0 is its bottom.
-static void showOnWindow() {
+static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(d.window, &width, &height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearBoundDrawFramebuffer(0xFF000000);
     GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
-    if (r.width > 0 && r.height > 0) {
+    if (r.width > 0 && r.height > 0 && d.backBufferBlank) {
+        // A blank picture is its colour: cleared into its place, no blit needed.
+        if (d.backBufferBlankColour != 0xFF000000u) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x, r.y, r.width, r.height);
+            clearBoundDrawFramebuffer(d.backBufferBlankColour);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else if (r.width > 0 && r.height > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
         glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
                           r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    SDL_GL_SwapWindow(d.window);
+    if (swap) SDL_GL_SwapWindow(d.window);
 }
 
 void gfxPresent() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
     resolveBackBuffer();
-    if (d.window) showOnWindow();
+    if (d.window) showOnWindow(true);
     d.gl.framebuffer = ~0u; // the blits moved both bindings
     gfxBindFramebuffer(d.target->framebuffer);
     ++d.stats.presents;
+}
+
+void gfxBeginRehearsal() {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    d.rehearsedStates = d.states;
+    d.rehearsedFormat = d.format;
+}
+
+// The window's back buffer receives the picture too (its blit has programs of its own), but it
+// is not swapped: the next present clears and fills it again.
+void gfxEndRehearsal() {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    resolveBackBuffer();
+    if (d.window) showOnWindow(false);
+    d.gl.framebuffer = ~0u;
+    d.states = d.rehearsedStates;
+    d.format = d.rehearsedFormat;
+    gfxSetRenderTarget(d.states.target ? d.states.target : &d.backBuffer);
+    glFinish();
 }
 
 void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, int& height) {

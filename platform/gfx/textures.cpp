@@ -71,5 +71,10 @@ GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::stri
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
     if (!pngDecodeRgba(bytes, size, rgba, width, height, error)) return nullptr;
-    return createTexture(width, height, GL_RGBA, rgba.data());
+    return gfxCreateTextureFromRgba(rgba.data(), width, height);
+}
+
+GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0) return nullptr;
+    return createTexture(width, height, GL_RGBA, rgba);
 }
