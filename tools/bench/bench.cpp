@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ double startUpMs() {
     double start = benchNowMs();
     if (startUp(benchMode()) != 0) return -1;
     return blackFrameAt - start;
+}
+
+// Processor time of the whole process (the rasterizer's threads included), milliseconds: on a
+// busy machine the work a frame costs, where wall time also counts the waits for a core.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values) {
@@ -188,7 +197,7 @@ int main(int argc, char** argv) {
     GfxStats before{}, after{};
     struct Figures {
         int samples;
-        double frameMs, floorMs;
+        double frameMs, floorMs, frameCpuMs, floorCpuMs;
     };
     std::vector<Figures> figures;
     for (int samples : {4, 2, 1}) {
@@ -196,20 +205,22 @@ int main(int argc, char** argv) {
         runFrames(30);
         if (samples == 4) framePassTimes = passTimes;
         before = samples == 4 ? gfxStats() : before;
-        double t0 = benchNowMs();
+        double t0 = benchNowMs(), c0 = processCpuMs();
         runFrames(frames);
         double frameMs = (benchNowMs() - t0) / frames;
+        double frameCpuMs = (processCpuMs() - c0) / frames;
         after = samples == 4 ? gfxStats() : after;
         framePassTimes = nullptr;
 
         for (int i = 0; i < 30; ++i)
             floorFrame();
         gfxFinish();
-        double t1 = benchNowMs();
+        double t1 = benchNowMs(), c1 = processCpuMs();
         for (int i = 0; i < frames; ++i)
             floorFrame();
         gfxFinish();
-        figures.push_back({samples, frameMs, (benchNowMs() - t1) / frames});
+        figures.push_back({samples, frameMs, (benchNowMs() - t1) / frames, frameCpuMs,
+                           (processCpuMs() - c1) / frames});
     }
     gfxSetBackBufferSamples(4);
 
@@ -225,6 +236,9 @@ int main(int argc, char** argv) {
         benchReport(("frame_ms_samples_" + n).c_str(), f.frameMs);
         benchReport(("floor_ms_samples_" + n).c_str(), f.floorMs);
         benchReport(("frame_to_floor_samples_" + n).c_str(), f.frameMs / f.floorMs);
+        // The same as processor time of all threads: the work, apart from waiting for cores.
+        benchReport(("frame_cpu_ms_samples_" + n).c_str(), f.frameCpuMs);
+        benchReport(("floor_cpu_ms_samples_" + n).c_str(), f.floorCpuMs);
     }
     // Draws the passes make, and those that reach OpenGL after merging.
     benchReport("draws_per_frame", double(after.draws - before.draws) / frames);
