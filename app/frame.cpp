@@ -92,10 +92,19 @@ void drawStageA() {
     gfxEndScene();
 }
 
+// The gradient (B1) covers the back buffer with opaque colour from Direct3D's coordinate 0 to its
+// width, so that only samples of the top row and the left column, left of or above their pixel
+// centres, can keep the clear colour: those two lines are all the colour clear has to reach.
+void clearBackBuffer() {
+    GfxSurfaceDesc size = gfxSurfaceDesc(state.gfx.backBuffer);
+    const GfxRect uncovered[2] = {{0, 0, int(size.width), 1}, {0, 0, 1, int(size.height)}};
+    gfxClearColourWithin(uncovered, 2, 0x00000000, 1.0f, 0);
+}
+
 void drawStageB() {
     gfxSetRenderTarget(state.gfx.backBuffer);
     gfxSetTransform(GfxTransform::Projection, state.gfx.mainProjection);
-    gfxClear(0x00000000, 1.0f, 0);
+    clearBackBuffer();
     gfxBeginScene();
 
     timed(passGradient, drawBackgroundGradient);

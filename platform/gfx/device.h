@@ -181,9 +181,6 @@ struct GfxDevice {
 
 extern GfxDevice gfxDevice;
 
-struct GfxRect {
-    int x, y, width, height;
-};
 // The largest rectangle of the source's aspect centred in the destination (window pixels).
 GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height);
 

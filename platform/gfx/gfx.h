@@ -69,7 +69,17 @@ int gfxSetBackBufferSamples(int samples);
 void gfxSetRenderTarget(GfxSurface* target);
 // Clears colour, depth and stencil of the whole current target (flags 7).
 void gfxClear(uint32_t colour, float depth, uint32_t stencil);
+// Pixels of a target, row 0 at the top.
+struct GfxRect {
+    int x, y, width, height;
+};
+// Clears depth and stencil of the whole current target but colour only within the rectangles:
+// for a frame whose first draw covers the rest with opaque colour, the same picture for less.
+void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, float depth,
+                          uint32_t stencil);
 void gfxBeginScene();
+// Ends the scene and hands what it drew to the driver at once (glFlush), so that the rasterizer
+// starts on it while the processor records what comes next.
 void gfxEndScene();
 // Resolves the back buffer and shows it on the window, scaled with its aspect kept (black bars
 // where the window's shape differs), synchronised with the vertical retrace. Headless: resolves

@@ -56,10 +56,36 @@ void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
     }
 }
 
+void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, float depth,
+                          uint32_t stencil) {
+    GfxDevice& d = gfxDevice;
+    gfxFlush();
+    gfxBindFramebuffer(d.target->framebuffer);
+    glClearDepth(depth);
+    glClearStencil(int(stencil));
+    if (d.gl.depthWrite != 1) {
+        glDepthMask(GL_TRUE);
+        d.gl.depthWrite = 1;
+    }
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    float rgba[4];
+    unpackColour(colour, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    // Target rows are GL rows (the picture is drawn upside down in GL terms).
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = 0; i < count; ++i) {
+        glScissor(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (d.target == &d.backBuffer) d.backBufferBlank = false;
+}
+
 void gfxBeginScene() {}
 
 void gfxEndScene() {
     gfxFlush();
+    glFlush();
 }
 
 static void clearBoundDrawFramebuffer(uint32_t colour) {
