@@ -47,6 +47,39 @@ ModelObjectLook modelObjectLook(const char* name) {
     return {nullptr, 0};
 }
 
+namespace {
+
+void drawModelObject(const ModelMeshEntry& entry, float t) {
+    GfxPixelProgram* pixel = state.gfx.modelShaders.pixel;
+    gfxSetPixelBool(pixel, "enable_tex", false);
+    gfxSetTexture(nullptr);
+    gfxSetPixelFloat(pixel, "song_switch", 0.0f);
+    ModelObjectLook look = modelObjectLook(entry.name);
+    if (look.texture) {
+        gfxSetPixelBool(pixel, "enable_tex", true);
+        gfxSetTexture(state.gfx.*look.texture);
+    }
+    if (look.flashDirection != 0 && look.flashDirection == state.music.switchDirection) {
+        gfxSetPixelFloat(pixel, "song_switch", 1.0f);
+        gfxSetPixelFloat(pixel, "switch_time", (t - state.music.songStartTime) * 2.0f);
+    }
+    // While the music is paused the play/pause button stays lit at the flash's peak.
+    if (look.texture == &DemoState::Graphics::playPauseIcon && state.music.paused) {
+        gfxSetPixelFloat(pixel, "song_switch", 1.0f);
+        gfxSetPixelFloat(pixel, "switch_time", pausedGlowTime);
+    }
+    gfxSetSamplerFilter(GfxFilter::Linear, GfxFilter::Linear);
+    gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);
+    gfxDrawMeshSubset(entry.mesh, 0);
+}
+
+} // namespace
+
+bool modelFrontPart(const char* name) {
+    if (std::strcmp(name, "0wheel") == 0) return true;
+    return modelObjectLook(name).texture != nullptr;
+}
+
 void drawModel() {
     const float t = state.clock.sceneTime;
     ModelPlacement placement = modelPlacement(t);
@@ -63,28 +96,12 @@ void drawModel() {
     gfxSetVertexMatrix(vertex, "mWorldViewProj", matMultiply(worldView, state.gfx.mainProjection));
     gfxSetVertexMatrix(vertex, "mWorldView", worldView);
 
-    for (const ModelMeshEntry& entry : state.modelMeshes) {
-        gfxSetPixelBool(pixel, "enable_tex", false);
-        gfxSetTexture(nullptr);
-        gfxSetPixelFloat(pixel, "song_switch", 0.0f);
-        ModelObjectLook look = modelObjectLook(entry.name);
-        if (look.texture) {
-            gfxSetPixelBool(pixel, "enable_tex", true);
-            gfxSetTexture(state.gfx.*look.texture);
-        }
-        if (look.flashDirection != 0 && look.flashDirection == state.music.switchDirection) {
-            gfxSetPixelFloat(pixel, "song_switch", 1.0f);
-            gfxSetPixelFloat(pixel, "switch_time", (t - state.music.songStartTime) * 2.0f);
-        }
-        // While the music is paused the play/pause button stays lit at the flash's peak.
-        if (look.texture == &DemoState::Graphics::playPauseIcon && state.music.paused) {
-            gfxSetPixelFloat(pixel, "song_switch", 1.0f);
-            gfxSetPixelFloat(pixel, "switch_time", pausedGlowTime);
-        }
-        gfxSetSamplerFilter(GfxFilter::Linear, GfxFilter::Linear);
-        gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);
-        gfxDrawMeshSubset(entry.mesh, 0);
-    }
+    // The parts that lie in front of the body (screen, buttons, wheel) are drawn first, so that
+    // the body's samples behind them fail the depth test before they are shaded. The parts do
+    // not overlap at equal depths, so the picture is that of the list order.
+    for (bool front : {true, false})
+        for (const ModelMeshEntry& entry : state.modelMeshes)
+            if (modelFrontPart(entry.name) == front) drawModelObject(entry, t);
 
     gfxSetVertexProgram(nullptr);
     gfxSetPixelProgram(nullptr);

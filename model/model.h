@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "platform/gfx/math.h"
+#include "scene/state.h"
 
 struct ModelUv {
     float u, v;
@@ -95,6 +95,8 @@ struct ModelObjectLook {
     int flashDirection;                        // switchDirection that flashes it; 0 never
 };
 ModelObjectLook modelObjectLook(const char* name);
+// The parts that lie in front of the body: the screen, the buttons and the wheel.
+bool modelFrontPart(const char* name);
 
 // Stage B, slot B3: sets viewMatrix and worldMatrix and draws every mesh.
 void drawModel();
