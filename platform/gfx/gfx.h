@@ -92,8 +92,9 @@ void gfxPresent();
 void gfxBeginRehearsal();
 void gfxEndRehearsal();
 // Reads a target back as top-down RGBA bytes (4 per pixel, row 0 = top of the picture). For the
-// back buffer this is the resolved picture of the last present (alpha 255: it has no alpha); any
-// texture's surface can be read, render target or not.
+// back buffer this is the resolved picture of the last present (alpha 255: it has no alpha); on
+// a window without multisampling, which shows the back buffer itself, it is the back buffer as it
+// is now. Any texture's surface can be read, render target or not.
 void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, int& height);
 
 // ---- transforms and states ----------------------------------------------------------------

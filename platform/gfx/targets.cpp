@@ -88,6 +88,12 @@ void gfxEndScene() {
     glFlush();
 }
 
+// Without multisampling a window is shown the back buffer itself: a copy into the resolve target
+// first would be one more pass over the whole picture.
+static bool showsBackBufferItself() {
+    return gfxDevice.window && gfxDevice.samples == 1;
+}
+
 static void clearBoundDrawFramebuffer(uint32_t colour) {
     float rgba[4];
     unpackColour(colour, rgba);
@@ -135,7 +141,8 @@ static void showOnWindow(bool swap) {
             glDisable(GL_SCISSOR_TEST);
         }
     } else if (r.width > 0 && r.height > 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                          showsBackBufferItself() ? b.framebuffer : b.resolveFramebuffer);
         glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
                           r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
@@ -145,7 +152,7 @@ static void showOnWindow(bool swap) {
 void gfxPresent() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    resolveBackBuffer();
+    if (!showsBackBufferItself()) resolveBackBuffer();
     if (d.window) showOnWindow(true);
     d.gl.framebuffer = ~0u; // the blits moved both bindings
     gfxBindFramebuffer(d.target->framebuffer);
@@ -164,7 +171,7 @@ void gfxBeginRehearsal() {
 void gfxEndRehearsal() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    resolveBackBuffer();
+    if (!showsBackBufferItself()) resolveBackBuffer();
     if (d.window) showOnWindow(false);
     d.gl.framebuffer = ~0u;
     d.states = d.rehearsedStates;
@@ -185,7 +192,8 @@ void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, i
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return;
     }
-    GLuint framebuffer = target == &d.backBuffer ? target->resolveFramebuffer : target->framebuffer;
+    bool resolved = target == &d.backBuffer && !showsBackBufferItself();
+    GLuint framebuffer = resolved ? target->resolveFramebuffer : target->framebuffer;
     gfxBindFramebuffer(framebuffer);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     gfxBindFramebuffer(d.target->framebuffer);
