@@ -1,6 +1,6 @@
 // The generated images, decoded again with libspng: sizes and colour types, the glyph grid of
 // both fonts (which cells hold ink, where the ink sits), the icons' identity and orientation,
-// and the logo's alpha.
+// the logo's alpha and the desktop icon drawn from it.
 #include <gtest/gtest.h>
 
 #include <spng.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/content/glyph_layout.h"
 #include "platform/png/png.h"
+#include "tests/content/glyph_layout.h"
 #include "tools/gen-images/images.h"
 
 namespace {
@@ -66,6 +66,7 @@ TEST(Images, DecodeToTheirSizesAndColourTypes) {
         {"menu", images().menuIcon, 58, 58, SPNG_COLOR_TYPE_GRAYSCALE, 8},
         {"play/pause", images().playPauseIcon, 58, 58, SPNG_COLOR_TYPE_GRAYSCALE, 8},
         {"next", images().nextIcon, 58, 58, SPNG_COLOR_TYPE_GRAYSCALE, 8},
+        {"desktop icon", images().appIcon, 256, 256, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +241,23 @@ TEST(Images, LogoStandsOnATransparentGroundWithSoftEdges) {
     EXPECT_GT(partial, all / 50) << "antialiased edges and glow";
     EXPECT_EQ(d.at(0, 0)[3], 0);
     EXPECT_EQ(d.at(467, 483)[3], 0);
+}
+
+TEST(Images, DesktopIconIsTheRecordAndTitleFadingBeforeItsSides) {
+    Decoded d = decode(images().appIcon);
+    int opaque = 0, ringAlpha = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t a = d.at(x, y)[3];
+            opaque += a == 255;
+            if (x == 0 || y == 0 || x == 255 || y == 255) ringAlpha = std::max<int>(ringAlpha, a);
+        }
+    EXPECT_GT(opaque, 256 * 256 / 3) << "the record and the letters fill the square";
+    EXPECT_LT(ringAlpha, 16) << "nothing is cut off hard at the sides";
+    // Below the letters, the record's dark grooves.
+    const uint8_t* groove = d.at(128, 200);
+    EXPECT_EQ(groove[3], 255);
+    EXPECT_LT(std::max({groove[0], groove[1], groove[2]}), 90);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tools/gen-images/images.h"
 
 Images buildImages() {
-    return {scrollerFont(), displayFont(),   logo(),    previousIcon(),
-            menuIcon(),     playPauseIcon(), nextIcon()};
+    return {scrollerFont(), displayFont(),   logo(),     previousIcon(),
+            menuIcon(),     playPauseIcon(), nextIcon(), appIcon()};
 }

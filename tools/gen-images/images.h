@@ -1,4 +1,4 @@
-// The seven images the intro embeds, drawn procedurally.
+// The seven images the intro embeds, and the icon the desktop shows for it, drawn procedurally.
 #pragma once
 
 #include "platform/png/png.h"
@@ -11,6 +11,7 @@ inline constexpr int fontColumns = 8, fontRows = 7, scrollerGlyphCells = 53;
 PngImage scrollerFont(); // 320 x 280 RGBA
 PngImage displayFont();  // 95 x 69, 2-bit palette with transparency
 PngImage logo();         // 468 x 484 RGBA
+PngImage appIcon();      // 256 x 256 RGBA: the logo's record and title, for the desktop
 // 58 x 58 grey icons, stored upside down: row 0 is the bottom of the upright picture.
 PngImage previousIcon();
 PngImage menuIcon();
@@ -18,6 +19,7 @@ PngImage playPauseIcon();
 PngImage nextIcon();
 
 struct Images {
-    PngImage scrollerFont, displayFont, logo, previousIcon, menuIcon, playPauseIcon, nextIcon;
+    PngImage scrollerFont, displayFont, logo, previousIcon, menuIcon, playPauseIcon, nextIcon,
+        appIcon;
 };
 Images buildImages();

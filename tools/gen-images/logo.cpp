@@ -148,22 +148,42 @@ Colour glintAt(double x, double y, double gx, double gy, double size) {
     return solid(1.0f, 1.0f, 0.96f, a);
 }
 
+// The logo at a point of the shown space; the tagline only where it is large enough to read.
+Colour logoAt(double x, double y, bool withTagline) {
+    struct Glint {
+        double x, y, size;
+    };
+    static constexpr Glint glints[3] = {{40, 149, 5.5}, {318, 152, 4.5}, {339, 302, 4}};
+    Colour c = discAt(x, y);
+    c = over(titleAt(x, y), c);
+    if (withTagline) c = over(taglineAt(x, y), c);
+    for (const Glint& g : glints)
+        c = over(glintAt(x, y, g.x, g.y, g.size), c);
+    return c;
+}
+
 } // namespace
 
 PngImage logo() {
     Canvas canvas(imageWidth, imageHeight);
-    struct Glint {
-        double x, y, size;
-    };
-    const Glint glints[3] = {{40, 149, 5.5}, {318, 152, 4.5}, {339, 302, 4}};
-    paint(canvas, 0, 0, imageWidth, imageHeight, 4, 4, [&](double px, double py) {
-        double x = px, y = py * squeeze;
-        Colour c = discAt(x, y);
-        c = over(titleAt(x, y), c);
-        c = over(taglineAt(x, y), c);
-        for (const Glint& g : glints)
-            c = over(glintAt(x, y, g.x, g.y, g.size), c);
-        return c;
+    paint(canvas, 0, 0, imageWidth, imageHeight, 4, 4,
+          [&](double px, double py) { return logoAt(px, py * squeeze, true); });
+    return toRgba(canvas);
+}
+
+// The record and the title fill the square, centred on the record and scaled evenly; the glow
+// and the glints, which reach past the square's sides, fade out before them. The tagline would be
+// a smudge at this size.
+PngImage appIcon() {
+    constexpr int size = 256;
+    constexpr double span = imageWidth - 8, scale = span / size, edge = 14;
+    constexpr double left = discX - span / 2, top = discY - span / 2;
+    Canvas canvas(size, size);
+    paint(canvas, 0, 0, size, size, 5, 5, [&](double px, double py) {
+        Colour c = logoAt(left + px * scale, top + py * scale, false);
+        double border = std::min(std::min(px, size - px), std::min(py, size - py));
+        float k = float(1 - fade(border, 0, edge));
+        return Colour{c.r * k, c.g * k, c.b * k, c.a * k};
     });
     return toRgba(canvas);
 }

@@ -1,4 +1,5 @@
-// gen-images OUTDIR: writes the two fonts, the logo and the four button icons as PNG files.
+// gen-images OUTDIR: writes the two fonts, the logo, the four button icons and the
+// desktop icon as PNG files.
 #include <cstdio>
 #include <string>
 
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
                  {"icon-previous.png", images.previousIcon},
                  {"icon-menu.png", images.menuIcon},
                  {"icon-playpause.png", images.playPauseIcon},
-                 {"icon-next.png", images.nextIcon}};
+                 {"icon-next.png", images.nextIcon},
+                 {"vantrel.png", images.appIcon}};
     for (const auto& f : files) {
         std::string error;
         if (!pngWriteFile(std::string(argv[1]) + "/" + f.name, f.image, error)) {
