@@ -3,8 +3,11 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
-.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report format clean
+.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
+        package install uninstall format clean
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -63,6 +66,26 @@ songs-report: build
 	  sox "$$wav" -n remix 1,2 spectrogram -x 1200 -y 513 -z 90 -t "$$(head -n1 $${wav%.wav}.txt)" \
 	    -o "$${wav%.wav}.png" || exit 1; \
 	done
+
+# A Debian package of the installed files, build/vantrel_VERSION_ARCH.deb.
+package: setup-run
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target package
+
+# Installs into PREFIX (default /usr/local); the list of what it installed is kept for uninstall,
+# apart from install_manifest.txt, which packaging overwrites.
+install: setup-run
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(SUDO) cmake --install $(BUILD) --prefix $(PREFIX)
+	$(SUDO) cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+uninstall:
+	@[ -f $(BUILD)/installed-files.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	$(SUDO) xargs -d '\n' rm -f < $(BUILD)/installed-files.txt
+	$(SUDO) rmdir --ignore-fail-on-non-empty $$(grep -m1 '/share/doc/vantrel/' $(BUILD)/installed-files.txt | xargs dirname)
+	$(SUDO) rm $(BUILD)/installed-files.txt
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

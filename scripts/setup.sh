@@ -10,6 +10,7 @@ run_packages=(
   libsdl2-dev libepoxy-dev libspng-dev libxmp-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  dpkg-dev
 )
 
 test_packages=(
@@ -17,6 +18,7 @@ test_packages=(
   libgtest-dev
   xvfb xauth x11-apps x11-utils xdotool sox openmpt123
   openbox xfonts-base
+  lintian desktop-file-utils man-db groff-base
 )
 
 packages=("${run_packages[@]}")
