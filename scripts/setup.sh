@@ -18,7 +18,7 @@ test_packages=(
   libgtest-dev
   xvfb xauth x11-apps x11-utils xdotool sox openmpt123
   openbox xfonts-base
-  lintian desktop-file-utils man-db groff-base
+  lintian desktop-file-utils man-db groff-base file
 )
 
 packages=("${run_packages[@]}")
