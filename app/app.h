@@ -14,6 +14,7 @@ struct StartupMode {
     bool windowed;             // with a window: a resizable one instead of full screen
     int displayIndex;          // with a window: the monitor, counted from 0; -1 the first
     int samples = 4;           // samples per pixel of the back buffer at most: 4, 2 or 1
+    double startAt = 0;        // seconds the scene clock reads at its start (0 in the program)
 };
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/clock.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
 #include "model/model.h"
@@ -52,13 +53,6 @@ template <typename Pass> void withoutDepthTest(Pass pass) {
     gfxSetDepthTest(false);
     pass();
     gfxSetDepthTest(true);
-}
-
-void updateClock(uint64_t timerMs) {
-    float now = float(timerMs) * 0.001f;
-    float old = state.clock.sceneTime;
-    state.clock.sceneTime = now - state.clock.startSeconds;
-    state.clock.frameDelta = state.clock.sceneTime - old;
 }
 
 void drawStageA() {
@@ -163,6 +157,7 @@ void switchSong(int direction) {
     }
     state.music.switchDirection = direction;
     state.music.songStartTime = state.clock.sceneTime;
+    noteSongStart();
 }
 
 void handleKeys() {
@@ -194,7 +189,7 @@ void rehearseFrames() {
 }
 
 bool runFrame(uint64_t timerMs, const KeySource& keys) {
-    updateClock(timerMs);
+    updateSceneClock(timerMs);
     drawStageA();
     drawStageB();
     updateFade();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clock.h"
 #include "assets/assets.h"
 #include "effects/effects.h"
 #include "metaballs/metaballs.h"
@@ -218,7 +219,7 @@ int startUp(const StartupMode& mode) {
         return 2;
     }
 
-    state.clock.startSeconds = float(mode.readTimer()) * 0.001f;
+    startSceneClock(mode.readTimer(), mode.startAt);
     state.input.fadeLevel = 1.0f;
     state.input.exiting = false;
     return 0;

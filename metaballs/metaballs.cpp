@@ -2,18 +2,24 @@
 // whose pixel program lights it and paints lines and stripes from the normal alone.
 #include "metaballs/metaballs.h"
 
+#include <cmath>
+
 #include "scene/state.h"
 #include "platform/gfx/gfx.h"
 
 namespace {
 
 MetaballScene* scene;    // created at start-up, lives for the whole run
-float metaballPhase = 0; // accumulated; never reset
+float metaballPhase = 0; // accumulated; drops whole periods when the clock's origin moves
 
 } // namespace
 
 void initMetaballs() {
     scene = new MetaballScene();
+}
+
+void dropWholeMetaballPeriods() {
+    metaballPhase = std::fmod(metaballPhase, metaballPathPeriod);
 }
 
 void drawMetaballs() {

@@ -21,6 +21,10 @@ struct MetaballScene {
 // The phase after one frame: 0.7 units per second, boosted for a fraction of a second after the
 // latest accent (seconds of scene time; 0 before the first).
 float advanceMetaballPhase(float phase, float sceneTime, float frameDelta, float accentTime);
+// The balls' paths repeat after this much phase: every rate in them is a whole number of tenths.
+constexpr float metaballPathPeriod = 62.831853f; // 20 pi
+// Keeps the accumulated phase small by dropping whole periods; the balls stay where they are.
+void dropWholeMetaballPeriods();
 // Moves the three sources of the scene's field along their paths to the given phase.
 void placeMetaballs(BallField& field, float phase);
 // The rotation that turns the surface pattern ("mRot"), as a function of scene time.

@@ -66,6 +66,7 @@ struct DemoState {
     // Written by the frame loop (start-up sets startSeconds); read by the passes, and sceneTime
     // also by the instrument callback on the mixing thread.
     struct Clock {
+        int64_t originMs;         // timer reading the clock counts from: 0, moved in 2-hour steps
         float startSeconds;       // seconds at start-up, taken just after song 0 started
         Relaxed<float> sceneTime; // seconds since startSeconds; constant during a frame
         float frameDelta;         // seconds, sceneTime minus the previous frame's

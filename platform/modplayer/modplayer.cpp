@@ -239,6 +239,19 @@ int modMusicIsActive() {
     return player.song != nullptr && player.song->playing.load(std::memory_order_relaxed);
 }
 
+uint32_t modMusicLoopCount() {
+    Song* song = player.song;
+    return song != nullptr ? song->loops.load(std::memory_order_relaxed) : 0;
+}
+
+void modLockMixer() {
+    lockMixer();
+}
+
+void modUnlockMixer() {
+    unlockMixer();
+}
+
 uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32_t user) {
     uint32_t instrument = param & 0xFFFF;
     uint32_t note = param >> 16;

@@ -59,6 +59,15 @@ void modMusicPause(bool paused);
 // freed, or, loaded without the loop flag, until the order list ends.
 int modMusicIsActive();
 
+// Times the current module has passed its loop point (its end, starting over) since it started
+// playing; 0 when none is loaded.
+uint32_t modMusicLoopCount();
+
+// Holds the mixer off (and so every sync callback) until modUnlockMixer, for a brief change on
+// the main thread to what the callbacks read or write. Does nothing without a device.
+void modLockMixer();
+void modUnlockMixer();
+
 // type modSyncInstrument; param low 16 bits = instrument (1 based; for MOD the sample number),
 // high 16 bits = note or 0xFFFF for any note. Returns a handle (never 0), or 0 when no module is
 // loaded or the parameter is not valid. Instruments above 32 are never watched.

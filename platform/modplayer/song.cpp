@@ -102,6 +102,7 @@ int decodeTick(Song& song, NoteStrike* strikes) {
     // The decoder wraps to the restart position by itself and counts a loop; this tick is
     // already the first of the next pass.
     if (frame.loop_count > 0 && !song.loop) return -1;
+    song.loops.store(uint32_t(frame.loop_count), std::memory_order_relaxed);
     // The decoder makes every tick at least 8 frames long, so mixing always moves on.
     song.tick = static_cast<const int16_t*>(frame.buffer);
     song.tickFrames = frame.buffer_size > 0 ? size_t(frame.buffer_size) / 4 : 0;

@@ -79,6 +79,15 @@ int modMusicIsActive() {
     ++fake.activeQueries;
     return fake.activeResult;
 }
+uint32_t modMusicLoopCount() {
+    return fake.loopCount;
+}
+void modLockMixer() {
+    ++fake.mixerLocks;
+}
+void modUnlockMixer() {
+    --fake.mixerLocks;
+}
 uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) { return param & 0xFF; }
 int modMusicRemoveSync(uint32_t) { return 1; }
 void modRenderOffline(int16_t*, size_t) {}

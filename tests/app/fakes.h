@@ -11,6 +11,8 @@ struct FakePlatform {
     int initResult = 1;
     int activeResult = 1;
     int activeQueries = 0;
+    uint32_t loopCount = 0; // what modMusicLoopCount answers
+    int mixerLocks = 0;     // modLockMixer calls; modUnlockMixer takes one back
     uint64_t presentsAtSleep = 0;
     std::string errorText, errorCaption;
     std::vector<float> volumes; // every modSetVolume level, in order

@@ -9,7 +9,9 @@
 // (left, right, up, down, escape) down during frame round(T x fps) only. The run ends after the
 // last shot or key, or at --until T, or when Escape ends the program. --report T prints, every T
 // seconds of scene time and at the end, the resident memory, the count of drawn vertices with a
-// non-finite position, and the longest stretch of silent audio so far (for long runs).
+// non-finite position, and the longest stretch of silent audio so far (for long runs). --start T
+// starts the scene clock at T seconds, as after T seconds of running (shot, key and until times
+// still count from the first frame).
 //
 // --video FILE encodes every frame and the mix into one file (video.h), in lockstep: the sound of
 // frame k is the mix that frame k's picture answers to, the samples up to its timer reading
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
                      .blackPause = false,
                      .offlineAudio = true,
                      .readTimer = startTimer,
-                     .samples = o.samples};
+                     .samples = o.samples,
+                     .startAt = o.start};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
 
