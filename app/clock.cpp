@@ -59,6 +59,7 @@ float moveOrigin(float steps) {
         t = t - shift;
     m.accentTimeA = m.accentTimeA - shift;
     m.accentTimeB = m.accentTimeB - shift;
+    shiftQueuedHits(shift);
     dropWholeMetaballPeriods();
     return shift;
 }

@@ -190,6 +190,7 @@ void rehearseFrames() {
 
 bool runFrame(uint64_t timerMs, const KeySource& keys) {
     updateSceneClock(timerMs);
+    recordHeardHits(state.clock.sceneTime);
     drawStageA();
     drawStageB();
     updateFade();

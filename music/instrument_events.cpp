@@ -1,4 +1,5 @@
 #include "music/music.h"
+#include "platform/modplayer/modplayer.h"
 #include "scene/state.h"
 
 namespace {
@@ -31,19 +32,19 @@ uint8_t accentsOf(int song, uint32_t instrument, uint32_t note) {
     return accents;
 }
 
-// Mixing thread. Reads sceneTime and currentSong and writes the hit times, all relaxed atomics:
-// constant work, no lock, nothing that could hold up the mixer.
+// Mixing thread. Reads sceneTime, currentSong and the found accents (relaxed atomics) and queues
+// the hit: constant work, no lock, nothing that could hold up the mixer. Its time is the frame's
+// scene time plus the time until the tick is heard: the frame that first shows the hit is
+// presented about a frame after its own scene time, when the note sounds.
 void onInstrumentSync(uint32_t, uint32_t data, uint32_t user) {
-    const float t = state.clock.sceneTime;
+    const float t = state.clock.sceneTime + modEventDelay();
     const uint32_t note = data & 0xFFFF;
     // The player reports notes 0..119; anything else would index past the table.
     if (note >= 120) return;
-    DemoState::Music& music = state.music;
-    music.noteHitTime[note] = t;
     // The user's own modules: the instruments found for them (accent_finder.cpp).
+    const DemoState::Music& music = state.music;
     const uint8_t accents = music.ownMusic ? uint8_t((user == music.foundAccentA ? accentA : 0) |
                                                      (user == music.foundAccentB ? accentB : 0))
                                            : accentsOf(music.currentSong, user, note);
-    if (accents & accentA) music.accentTimeA = t;
-    if (accents & accentB) music.accentTimeB = t;
+    queueHit(t, note, accents);
 }

@@ -23,8 +23,20 @@ void playSong(int index);
 bool playOwnSong(const std::string& path, bool loop, std::string& why);
 // Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.
 void togglePause();
-// The module player's sync callback; runs on the mixing thread.
+// The module player's sync callback; runs on the mixing thread. Queues the hit for the scene time
+// at which its tick is heard.
 void onInstrumentSync(uint32_t handle, uint32_t data, uint32_t user);
+
+// ---- hits on their way to the output ------------------------------------------------------
+
+// Mixing thread: a hit of `note` setting `accents`, heard at scene time `time`.
+void queueHit(float time, uint32_t note, uint8_t accents);
+// Main thread, at the start of each frame: records every queued hit heard by `sceneTime` into
+// the note and accent hit times, in the order queued.
+void recordHeardHits(float sceneTime);
+// Main thread, with the mixer held off: the queued hits' times less `seconds` (the clock's
+// origin moved).
+void shiftQueuedHits(float seconds);
 // Stage B, slot B5: the playlist with its highlight bar.
 void drawSongList();
 

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
+#include "platform/modplayer/output_clock.h"
 #include "platform/modplayer/song.h"
 
 namespace {
@@ -45,6 +47,9 @@ struct ModPlayer {
     float mixedVolume;                  // 0..1, the level the mixer reached (mixing thread only)
     std::atomic<uint64_t> silentFrames; // frames mixed in a row at volume 0
     std::atomic<bool> paused;           // the mixer writes silence and leaves the song alone
+    uint64_t mixFrame;          // stream position of the current mix's first frame; mixing thread
+    OutputClock output;         // device mode: how far the output runs behind; mixing thread
+    std::atomic<float> latency; // seconds, output.queued as of the latest callback
 };
 
 ModPlayer player;
@@ -99,6 +104,7 @@ void applyVolume(int16_t* out, size_t frames) {
 // when the stream reaches the tick's first frame. Runs on the mixing thread.
 void mix(int16_t* out, size_t frames) {
     uint64_t start = player.mixedFrames.load(std::memory_order_relaxed);
+    player.mixFrame = start;
     size_t done = 0;
     Song* song = player.paused.load(std::memory_order_relaxed) ? nullptr : player.song;
     while (done < frames && song != nullptr && song->playing.load(std::memory_order_relaxed)) {
@@ -125,6 +131,10 @@ void mix(int16_t* out, size_t frames) {
 }
 
 void audioCallback(void*, Uint8* stream, int bytes) {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    outputClockCallback(player.output, std::chrono::nanoseconds(now).count(),
+                        player.mixedFrames.load(std::memory_order_relaxed));
+    player.latency.store(float(player.output.queued / player.frequency), std::memory_order_relaxed);
     mix(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);
 }
 
@@ -143,6 +153,9 @@ void resetPlayer(PlayerMode mode, uint32_t frequency) {
     player.mixedVolume = 1.0f;
     player.silentFrames = 0;
     player.paused = false;
+    player.mixFrame = 0;
+    outputClockStart(player.output, frequency);
+    player.latency = 0.0f;
 }
 
 } // namespace
@@ -284,6 +297,16 @@ void modRenderOffline(int16_t* out, size_t frames) {
         mix(out, frames);
     else
         std::memset(out, 0, frames * 4);
+}
+
+float modEventDelay() {
+    if (player.mode != PlayerMode::device) return 0.0f;
+    uint64_t intoMix = player.eventFrame.load(std::memory_order_relaxed) - player.mixFrame;
+    return float((player.output.queued + double(intoMix)) / player.frequency);
+}
+
+float modOutputLatency() {
+    return player.latency.load(std::memory_order_relaxed);
 }
 
 uint64_t modOfflineEventFrame() {

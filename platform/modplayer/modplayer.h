@@ -79,6 +79,14 @@ int modMusicRemoveSync(uint32_t handle);
 // `out`, calling syncs as their events are mixed. Only after modInitOffline; otherwise it
 // writes silence.
 void modRenderOffline(int16_t* out, size_t frames);
+// Inside a sync callback: seconds from now until the tick that raised it reaches the output,
+// that is the audio queued ahead of the current mix (the device's buffer and SDL's queue, as
+// measured) plus the frames of this mix before the tick. 0 offline, where mixing happens when
+// the audio is due. Mixing thread only.
+float modEventDelay();
+// Seconds by which the output runs behind the mixer, as measured at the latest device callback
+// (what a tick mixed at the start of a callback waits until it is heard). 0 offline.
+float modOutputLatency();
 // The position in frames of the sample being mixed when the current callback runs, counted
 // from initialisation: offline, the frame of modRenderOffline's stream at which the event
 // sounds (for tools that print event times). Meaningful on the mixing thread, inside a callback.

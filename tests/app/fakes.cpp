@@ -97,3 +97,9 @@ ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std
     why = "the fake player describes no module";
     return ModuleVerdict::refused;
 }
+float modEventDelay() {
+    return fake.eventDelay;
+}
+float modOutputLatency() {
+    return fake.eventDelay;
+}

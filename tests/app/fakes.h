@@ -13,6 +13,7 @@ struct FakePlatform {
     int activeQueries = 0;
     uint32_t loopCount = 0; // what modMusicLoopCount answers
     int mixerLocks = 0;     // modLockMixer calls; modUnlockMixer takes one back
+    float eventDelay = 0;   // what modEventDelay answers: seconds until a mixed tick is heard
     uint64_t presentsAtSleep = 0;
     std::string errorText, errorCaption;
     std::vector<float> volumes; // every modSetVolume level, in order

@@ -163,6 +163,24 @@ TEST_F(LongRun, RunsOnAcrossTheOldWrapOfAThirtyTwoBitCounter) {
     expectEscapeEnds(now + 16);
 }
 
+// A hit mixed just before a move and heard just after it moves with the clock: it is recorded in
+// the first frame that reaches the moment it is heard.
+TEST_F(LongRun, AHitOnItsWayToTheOutputMovesWithTheClock) {
+    frame(0);
+    frame(twoHoursMs - 32);
+    frame(twoHoursMs - 16, {keyRight});
+    fake.eventDelay = 0.05f;
+    hit(); // heard 50 ms after the frame at 2 h - 16 ms
+    fake.eventDelay = 0;
+    for (uint64_t t = twoHoursMs; t < twoHoursMs + 34; t += 16) {
+        frame(t);
+        EXPECT_LT(state.music.noteHitTime[hitNote], 0.0f) << t << ": not heard yet";
+    }
+    EXPECT_EQ(state.clock.originMs, int64_t(twoHoursMs));
+    frame(twoHoursMs + 48);
+    EXPECT_NEAR(state.music.noteHitTime[hitNote], 0.034f, 0.002f);
+}
+
 // The scene clock started far along, as vantrel-render --start gives it: the first song's start
 // moves the origin at once, so frames at 60 per second step by the timer, none repeated.
 class LateStart : public LongRun {

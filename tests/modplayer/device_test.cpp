@@ -77,6 +77,39 @@ TEST(Device, TheDummyDriverMixesAndCallsBackOnItsThread) {
     EXPECT_EQ(modMusicIsActive(), 0);
 }
 
+std::atomic<float> longestDelay, shortestDelay;
+
+void measureDelay(uint32_t, uint32_t, uint32_t) {
+    float delay = modEventDelay();
+    if (delay > longestDelay) longestDelay = delay;
+    if (delay < shortestDelay) shortestDelay = delay;
+    ++deviceEvents;
+}
+
+// The dummy driver queues nothing ahead of the mixer, so a tick is heard as many frames after
+// the mix began as it lies into it: within one buffer of about 23 ms.
+TEST(Device, EventDelaysCountTheFramesAheadOfTheTick) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    deviceEvents = 0;
+    longestDelay = 0.0f;
+    shortestDelay = 1.0f;
+    ASSERT_EQ(modInit(-1, 44100, 0), 1);
+    Bytes xm = fixtureXm();
+    ASSERT_EQ(modMusicLoad(1, xm.data(), 0, uint32_t(xm.size()), modLoadLoop), 1);
+    for (uint32_t n = 1; n <= 32; ++n)
+        modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, measureDelay, n);
+    ASSERT_EQ(modMusicPlay(), 1);
+    EXPECT_TRUE(waitFor(int(fixtureXmEvents().size()) + 2));
+    float latency = modOutputLatency();
+    modFree();
+    EXPECT_GE(shortestDelay, 0.0f);
+    EXPECT_GT(longestDelay, 0.0f) << "ticks inside a mix wait for the frames before them";
+    EXPECT_LT(longestDelay, 0.03f);
+    EXPECT_GE(latency, 0.0f);
+    EXPECT_LT(latency, 0.01f);
+    EXPECT_EQ(modOutputLatency(), 0.0f) << "nothing is measured without a device";
+}
+
 // The main thread swaps modules and edits syncs while the device mixes; under the sanitizers a
 // half-done change seen by the mixer shows as a use after free or a wrong user value.
 TEST(Device, MainThreadChangesWhileMixing) {

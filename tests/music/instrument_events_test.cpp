@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "music/music.h"
+#include "scene/state.h"
+#include "tests/music/recording_modplayer.h"
 
 namespace {
 
@@ -37,18 +38,24 @@ class InstrumentSync : public ::testing::Test {
         m.accentTimeB = -1.0f;
         state.clock.sceneTime = 12.5f;
     }
+    void TearDown() override { eventDelay = 0; }
     static float noteTime(int note) { return state.music.noteHitTime[note]; }
+    // A hit mixed now, and the frame that follows at the same scene time.
+    static void hitNow(uint32_t data, uint32_t instrument) {
+        onInstrumentSync(1, data, instrument);
+        recordHeardHits(state.clock.sceneTime);
+    }
 };
 
 TEST_F(InstrumentSync, RecordsTheNoteAndTheSongsAccents) {
     state.music.currentSong = 2;
-    onInstrumentSync(77, 40u << 16 | 60, 5); // the volume in the high bits is ignored
+    hitNow(40u << 16 | 60, 5); // the volume in the high bits is ignored
     EXPECT_EQ(noteTime(60), 12.5f);
     EXPECT_EQ(state.music.accentTimeA, 12.5f);
     EXPECT_EQ(state.music.accentTimeB, -1.0f);
 
     state.clock.sceneTime = 13.0f;
-    onInstrumentSync(78, 64u << 16 | 59, 5);
+    hitNow(64u << 16 | 59, 5);
     EXPECT_EQ(noteTime(59), 13.0f);
     EXPECT_EQ(noteTime(60), 12.5f);
     EXPECT_EQ(state.music.accentTimeA, 12.5f);
@@ -57,7 +64,7 @@ TEST_F(InstrumentSync, RecordsTheNoteAndTheSongsAccents) {
     // After a switch the same instrument is judged by the new song's rules; old times stay.
     state.music.currentSong = 3;
     state.clock.sceneTime = 14.0f;
-    onInstrumentSync(79, 119, 4);
+    hitNow(119, 4);
     EXPECT_EQ(noteTime(119), 14.0f);
     EXPECT_EQ(noteTime(59), 13.0f);
     EXPECT_EQ(state.music.accentTimeA, 14.0f);
@@ -68,12 +75,35 @@ TEST_F(InstrumentSync, NoteOutsideTheTableIsIgnored) {
     state.music.currentSong = 3;
     // 120 would land just past the table, on the accent times that follow it.
     for (uint32_t note : {120u, 121u, 0xFFFFu}) {
-        onInstrumentSync(1, 10u << 16 | note, 4);
+        hitNow(10u << 16 | note, 4);
         for (int n = 0; n < 120; ++n)
             EXPECT_EQ(noteTime(n), -1.0f) << n;
         EXPECT_EQ(state.music.accentTimeA, -1.0f) << note;
         EXPECT_EQ(state.music.accentTimeB, -1.0f) << note;
     }
+}
+
+// With audio queued ahead of the mixer, a hit takes the scene time at which its tick is heard,
+// and is recorded in the first frame that reaches it: until then the last one keeps its time.
+TEST_F(InstrumentSync, AHitIsRecordedWhenItsTickIsHeard) {
+    state.music.currentSong = 2;
+    state.clock.sceneTime = 20.0f;
+    hitNow(60, 5);
+    eventDelay = 0.05f; // the output runs 50 ms behind the mixer
+    state.clock.sceneTime = 21.0f;
+    onInstrumentSync(1, 60, 5); // sets accent A
+    onInstrumentSync(1, 59, 5); // sets accent B, heard with it
+    for (float frame : {21.0f, 21.016f, 21.033f}) {
+        recordHeardHits(frame);
+        EXPECT_EQ(noteTime(60), 20.0f) << frame;
+        EXPECT_EQ(noteTime(59), -1.0f) << frame;
+        EXPECT_EQ(state.music.accentTimeA, 20.0f) << frame;
+    }
+    recordHeardHits(21.05f);
+    EXPECT_EQ(noteTime(60), 21.05f);
+    EXPECT_EQ(noteTime(59), 21.05f);
+    EXPECT_EQ(state.music.accentTimeA, 21.05f);
+    EXPECT_EQ(state.music.accentTimeB, 21.05f);
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST(PlaySong, SyncsArePresentBeforeTheFirstMixedTick) {
     modCalls.clear();
     playSong(0);
     mixFirstTickAtPlay = false;
+    recordHeardHits(3.0f);
     EXPECT_EQ(state.music.noteHitTime[firstTickNote], 3.0f);
     EXPECT_EQ(state.music.accentTimeA, 3.0f) << "song 0's instrument 1";
     EXPECT_EQ(state.music.accentTimeB, 3.0f) << "song 0's instrument 15";

@@ -4,6 +4,7 @@
 
 std::vector<ModCall> modCalls;
 bool mixFirstTickAtPlay;
+float eventDelay;
 
 namespace {
 uint32_t nextHandle = 1000;
@@ -59,6 +60,12 @@ int modMusicRemoveSync(uint32_t handle) {
 }
 
 void modRenderOffline(int16_t*, size_t) {}
+float modEventDelay() {
+    return eventDelay;
+}
+float modOutputLatency() {
+    return eventDelay;
+}
 uint64_t modOfflineEventFrame() {
     return 0;
 }

@@ -19,4 +19,6 @@ extern std::vector<ModCall> modCalls;
 // When set, modMusicPlay mixes the song's first tick at once, as a device thread may: each
 // instrument 1..32 strikes `firstTickNote`, through the syncs registered at that moment.
 extern bool mixFirstTickAtPlay;
+// What modEventDelay answers: seconds from the mix until the tick is heard.
+extern float eventDelay;
 constexpr uint32_t firstTickNote = 48;
