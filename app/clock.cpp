@@ -55,10 +55,10 @@ float moveOrigin(float steps) {
     DemoState::Music& m = state.music;
     state.clock.originMs += int64_t(steps) * moveStepMs;
     m.songStartTime -= shift;
-    for (Relaxed<float>& t : m.noteHitTime)
-        t = t - shift;
-    m.accentTimeA = m.accentTimeA - shift;
-    m.accentTimeB = m.accentTimeB - shift;
+    for (float& t : m.noteHitTime)
+        t -= shift;
+    m.accentTimeA -= shift;
+    m.accentTimeB -= shift;
     shiftQueuedHits(shift);
     dropWholeMetaballPeriods();
     return shift;
@@ -75,7 +75,7 @@ void startSceneClock(uint64_t timerMs, double startAt) {
     const float start = float(startAt);
     c.sceneTime = start;
     state.music.songStartTime = start;
-    for (Relaxed<float>& t : state.music.noteHitTime)
+    for (float& t : state.music.noteHitTime)
         t = start;
     state.music.accentTimeA = start;
     state.music.accentTimeB = start;

@@ -4,9 +4,9 @@
 // layers: every subsystem reads it, a few write it, and it knows nothing of the shell that runs
 // the frame. Each group says who writes it and who reads it.
 //
-// Fields shared between the main thread and the audio mixing thread (the note and accent times,
-// sceneTime, currentSong) are Relaxed<> atomics: plain-looking loads and stores with relaxed
-// order, so there is no lock, no fence and no data race. Everything else is main thread only.
+// Fields shared between the main thread and the audio mixing thread (sceneTime, currentSong) are
+// Relaxed<> atomics: plain-looking loads and stores with relaxed order, so there is no lock, no
+// fence and no data race. Everything else is main thread only.
 // A subsystem's private state lives in its own folder; only what other subsystems read is here.
 #pragma once
 
@@ -77,8 +77,9 @@ struct DemoState {
     Mat4 worldMatrix;
 
     // currentSong, currentTitle, songStartTime, switchDirection, syncHandles: written by the song
-    // switch on the main thread. The hit times: written by the instrument callback on the mixing
-    // thread, read by the passes on the main thread; currentSong is read by that callback too.
+    // switch on the main thread. The hit times: recorded on the main thread at the start of each
+    // frame, from the hits the instrument callback queued on the mixing thread once they are heard
+    // (music/heard_hits.cpp), and read by the passes; currentSong is read by that callback too.
     // ownMusic and the found accent instruments: written by the song switch, read by the
     // callback. paused, pausedAt, pausedSeconds, noteBarShift: main thread only.
     struct Music {
@@ -89,9 +90,9 @@ struct DemoState {
         float songStartTime;             // seconds, sceneTime of the last switch; 0 before it
         int32_t switchDirection;         // -1 previous, +1 next, 0 before the first switch
         uint32_t syncHandles[32];        // main thread only
-        Relaxed<float> noteHitTime[120]; // seconds, sceneTime of each note's latest hit
-        Relaxed<float> accentTimeA;      // seconds, latest hit of the song's accent-A instrument
-        Relaxed<float> accentTimeB;      // seconds, latest hit of the song's accent-B instrument
+        float noteHitTime[120];          // seconds, sceneTime at which each note was last heard
+        float accentTimeA;               // seconds, latest hit of the song's accent-A instrument
+        float accentTimeB;               // seconds, latest hit of the song's accent-B instrument
         Relaxed<bool> ownMusic;          // the user's modules play: accents by the found ones
         Relaxed<uint32_t> foundAccentA;  // instrument from 1 found for accent A; 0 none
         Relaxed<uint32_t> foundAccentB;  // instrument from 1 found for accent B; 0 none
