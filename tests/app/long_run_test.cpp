@@ -109,9 +109,10 @@ class LongRun : public ::testing::Test {
     // Escape, then frames every 16 ms: the program ends about half a second later.
     void expectEscapeEnds(uint64_t from) {
         ASSERT_FALSE(frame(from, {keyEscape}));
-        int frames = 0;
-        while (!frame(now + 16) && frames < 100)
-            ++frames;
+        bool ended = false;
+        for (int frames = 0; !ended && frames < 100; ++frames)
+            ended = frame(now + 16);
+        ASSERT_TRUE(ended) << "Escape ends the program";
         EXPECT_NEAR(float(now - from) * 0.001f, 0.5f, 0.04f);
     }
 
