@@ -9,12 +9,12 @@
 //   there) or the playing song passing its loop point (the built-in show loops one song for
 //   ever). Should neither come before four hours, it moves then.
 // - It moves forward by whole two-hour steps, as many as sceneTime holds (one in a live run),
-//   and every stored time moves back by the same amount: songStartTime, the note and accent hit
-//   times and the hits still waiting to be heard. Every age and elapsed time (the display line's
-//   time, the playlist bar's slide, the flashes) runs on unbroken, to within the float's steps
-//   at a few hours (a millisecond or two); only absolute phases (rotations, colour cycles, the
-//   scroll position) jump. The metaballs' accumulated phase drops whole periods of their paths
-//   instead, so they do not jump.
+//   and every stored time moves back by the same amount: songStartTime, the start of a pause,
+//   the note and accent hit times and the hits still waiting to be heard. Every age and elapsed
+//   time (the display line's time, the playlist bar's slide, the flashes) runs on unbroken, to
+//   within the float's steps at a few hours (a millisecond or two); only absolute phases
+//   (rotations, colour cycles, the scroll position) jump. The metaballs' accumulated phase drops
+//   whole periods of their paths instead, so they do not jump.
 // - The move is made with the mixer held off, so that no instrument callback reads the clock or
 //   records a hit halfway through it.
 #include <cmath>
@@ -55,6 +55,7 @@ float moveOrigin(float steps) {
     DemoState::Music& m = state.music;
     state.clock.originMs += int64_t(steps) * moveStepMs;
     m.songStartTime -= shift;
+    m.pausedAt -= shift;
     for (float& t : m.noteHitTime)
         t -= shift;
     m.accentTimeA -= shift;

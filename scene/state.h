@@ -4,9 +4,9 @@
 // layers: every subsystem reads it, a few write it, and it knows nothing of the shell that runs
 // the frame. Each group says who writes it and who reads it.
 //
-// Fields shared between the main thread and the audio mixing thread (sceneTime, currentSong) are
-// Relaxed<> atomics: plain-looking loads and stores with relaxed order, so there is no lock, no
-// fence and no data race. Everything else is main thread only.
+// Fields shared between the main thread and the audio mixing thread (sceneTime, currentSong, the
+// found accents) are Relaxed<> atomics: plain-looking loads and stores with relaxed order, so there
+// is no lock, no fence and no data race. Everything else is main thread only.
 // A subsystem's private state lives in its own folder; only what other subsystems read is here.
 #pragma once
 

@@ -182,6 +182,22 @@ TEST_F(LongRun, AHitOnItsWayToTheOutputMovesWithTheClock) {
     EXPECT_NEAR(state.music.noteHitTime[hitNote], 0.034f, 0.002f);
 }
 
+// A pause that spans a move keeps its start with the clock: the stopped display time stays, and
+// resuming counts only the seconds really paused.
+TEST_F(LongRun, APauseAcrossAMoveKeepsTheDisplayTime) {
+    frame(0);
+    frame(twoHoursMs - 16, {keySpace});
+    ASSERT_TRUE(state.music.paused);
+    const float shown = state.music.pausedAt - state.music.songStartTime;
+    fake.loopCount = 1; // the loop point was mixed just before the pause
+    frame(twoHoursMs + 16);
+    ASSERT_EQ(state.clock.originMs, int64_t(twoHoursMs));
+    EXPECT_NEAR(state.music.pausedAt - state.music.songStartTime, shown, 0.002f);
+    frame(twoHoursMs + 1016, {keySpace});
+    ASSERT_FALSE(state.music.paused);
+    EXPECT_NEAR(state.music.pausedSeconds, 1.032f, 0.002f);
+}
+
 // The scene clock started far along, as vantrel-render --start gives it: the first song's start
 // moves the origin at once, so frames at 60 per second step by the timer, none repeated.
 class LateStart : public LongRun {
