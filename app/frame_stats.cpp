@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
 
 namespace {
 
@@ -17,8 +18,11 @@ double mainThreadCpuMs() {
 
 std::string formatFrameStats(const FrameStatsLine& line) {
     char text[160];
-    std::snprintf(text, sizeof text, "stats: %.1f fps, %d sample%s, main thread %.1f ms a frame",
-                  line.fps, line.samples, line.samples == 1 ? "" : "s", line.mainThreadMs);
+    std::snprintf(
+        text, sizeof text,
+        "stats: %.1f fps, %d sample%s, main thread %.1f ms a frame, output latency %.1f ms",
+        line.fps, line.samples, line.samples == 1 ? "" : "s", line.mainThreadMs,
+        line.outputLatencyMs);
     return text;
 }
 
@@ -33,7 +37,8 @@ void countFrameForStats(FrameStats& stats, double nowMs) {
     if (elapsed < 1000.0) return;
     FrameStatsLine line{.fps = stats.frames * 1000.0 / elapsed,
                         .samples = gfxBackBufferSamples(),
-                        .mainThreadMs = (cpuMs - stats.windowStartCpuMs) / stats.frames};
+                        .mainThreadMs = (cpuMs - stats.windowStartCpuMs) / stats.frames,
+                        .outputLatencyMs = modOutputLatency() * 1000.0};
     std::fprintf(stderr, "%s\n", formatFrameStats(line).c_str());
     stats = {nowMs, cpuMs, 0};
 }

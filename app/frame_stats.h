@@ -8,9 +8,11 @@ struct FrameStatsLine {
     double fps;          // frames presented per second over the last second
     int samples;         // samples per pixel of the back buffer
     double mainThreadMs; // processor time of the main thread per frame, milliseconds
+    double outputLatencyMs; // how far the sound output runs behind the mixer, as measured
 };
 
-// The one place the line is written: "stats: 59.8 fps, 4 samples, main thread 4.1 ms a frame".
+// The one place the line is written: "stats: 59.8 fps, 4 samples, main thread 4.1 ms a frame,
+// output latency 4.2 ms".
 std::string formatFrameStats(const FrameStatsLine& line);
 
 struct FrameStats {

@@ -56,10 +56,12 @@ TEST(SampleSteps, AFastWindowSettlesForGood) {
 }
 
 TEST(FrameStats, OneLineWithEveryFigure) {
-    EXPECT_EQ("stats: 59.8 fps, 4 samples, main thread 4.1 ms a frame",
-              formatFrameStats({.fps = 59.84, .samples = 4, .mainThreadMs = 4.12}));
-    EXPECT_EQ("stats: 30.0 fps, 1 sample, main thread 12.0 ms a frame",
-              formatFrameStats({.fps = 30, .samples = 1, .mainThreadMs = 12}));
+    EXPECT_EQ("stats: 59.8 fps, 4 samples, main thread 4.1 ms a frame, output latency 4.2 ms",
+              formatFrameStats(
+                  {.fps = 59.84, .samples = 4, .mainThreadMs = 4.12, .outputLatencyMs = 4.18}));
+    EXPECT_EQ(
+        "stats: 30.0 fps, 1 sample, main thread 12.0 ms a frame, output latency 0.0 ms",
+        formatFrameStats({.fps = 30, .samples = 1, .mainThreadMs = 12, .outputLatencyMs = 0}));
 }
 
 } // namespace
