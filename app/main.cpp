@@ -12,17 +12,7 @@
 int main(int argc, char** argv) {
     ProgramOptions options;
     CommandLine line = programCommandLine(options);
-    std::string error;
-    switch (parseCommandLine(line, argc, argv, error)) {
-    case CommandOutcome::help:
-        printCommandHelp(line, stdout);
-        return 0;
-    case CommandOutcome::error:
-        printCommandError(line, error);
-        return 2;
-    case CommandOutcome::run:
-        break;
-    }
+    if (int exitCode = takeCommandLine(line, argc, argv); exitCode >= 0) return exitCode;
     if (options.version) {
         std::printf("vantrel %s\n", VANTREL_VERSION);
         return 0;

@@ -97,17 +97,7 @@ uint64_t startTimer() {
 Options parse(int argc, char** argv) {
     Options o;
     CommandLine line = renderCommandLine(o);
-    std::string error;
-    switch (parseCommandLine(line, argc, argv, error)) {
-    case CommandOutcome::help:
-        printCommandHelp(line, stdout);
-        std::exit(0);
-    case CommandOutcome::error:
-        printCommandError(line, error);
-        std::exit(2);
-    case CommandOutcome::run:
-        break;
-    }
+    if (int exitCode = takeCommandLine(line, argc, argv); exitCode >= 0) std::exit(exitCode);
     if (o.out.empty() && !o.shots.empty()) {
         printCommandError(line, "--shot needs --out DIR");
         std::exit(2);
