@@ -3,10 +3,10 @@
 // points behind it.
 #include <cmath>
 
+#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
-#include "scene/state.h"
 
 ColorVertex sparklePoints[256];
 

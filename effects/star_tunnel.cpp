@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
-#include "scene/state.h"
 
 ColorVertex starMesh[30];
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/gfx/gfx.h"
 #include "scene/state.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include <spng.h>
 
 bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& error) {
-    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
-                                                       spng_ctx_free);
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx) {
         error = "cannot create a PNG encoder";
         return false;

@@ -20,20 +20,13 @@ struct WindowState {
 
 SDL_Scancode scancodeOf(int key) {
     switch (key) {
-    case keyLeft:
-        return SDL_SCANCODE_LEFT;
-    case keyUp:
-        return SDL_SCANCODE_UP;
-    case keyRight:
-        return SDL_SCANCODE_RIGHT;
-    case keyDown:
-        return SDL_SCANCODE_DOWN;
-    case keyEscape:
-        return SDL_SCANCODE_ESCAPE;
-    case keySpace:
-        return SDL_SCANCODE_SPACE;
-    default:
-        return SDL_SCANCODE_UNKNOWN;
+    case keyLeft: return SDL_SCANCODE_LEFT;
+    case keyUp: return SDL_SCANCODE_UP;
+    case keyRight: return SDL_SCANCODE_RIGHT;
+    case keyDown: return SDL_SCANCODE_DOWN;
+    case keyEscape: return SDL_SCANCODE_ESCAPE;
+    case keySpace: return SDL_SCANCODE_SPACE;
+    default: return SDL_SCANCODE_UNKNOWN;
     }
 }
 
@@ -97,14 +90,11 @@ int windowRefreshRate() {
     return mode.refresh_rate;
 }
 
-void windowHideCursor() {
-    SDL_ShowCursor(SDL_DISABLE);
-}
+void windowHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 void windowPollEvents() {
     windowState.closeRequested = false;
-    for (bool& down : windowState.wentDown)
-        down = false;
+    for (bool& down : windowState.wentDown) down = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) windowState.closeRequested = true;
@@ -129,15 +119,11 @@ uint64_t windowTimeMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void windowSleep(uint32_t milliseconds) {
-    SDL_Delay(milliseconds);
-}
+void windowSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 void windowErrorBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
 }
 
-void windowExitProcess(int code) {
-    std::_Exit(code);
-}
+void windowExitProcess(int code) { std::_Exit(code); }

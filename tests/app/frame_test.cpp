@@ -6,17 +6,15 @@
 #include <set>
 
 #include "app/app.h"
+#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
-#include "scene/state.h"
 #include "tests/app/fakes.h"
 
 namespace {
 
 std::set<int> keysDown;
-bool scriptedKey(int key) {
-    return keysDown.count(key) > 0;
-}
+bool scriptedKey(int key) { return keysDown.count(key) > 0; }
 const KeySource script{nullptr, scriptedKey};
 uint64_t zeroClock() {
     return 0;
@@ -26,8 +24,8 @@ class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {
         resetForStartup();
-        StartupMode mode{
-            .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = zeroClock};
+        StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
+                         .readTimer = zeroClock};
         ASSERT_EQ(startUp(mode), 0);
         fake.calls.clear();
         keysDown.clear();
@@ -94,8 +92,7 @@ TEST_F(FrameLoop, SongsWrapAtBothEnds) {
 }
 
 TEST_F(FrameLoop, HoldingAKeySwitchesOnce) {
-    for (int i = 0; i < 10; ++i)
-        frame({keyRight});
+    for (int i = 0; i < 10; ++i) frame({keyRight});
     EXPECT_EQ(int(state.music.currentSong), 1);
     frame();
     frame({keyRight});

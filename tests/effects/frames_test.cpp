@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/state.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
 #include "platform/png/png.h"
-#include "scene/state.h"
 #include "tests/effects/test_support.h"
 
 namespace {

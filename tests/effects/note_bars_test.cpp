@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/effects.h"
 #include "scene/state.h"
+#include "effects/effects.h"
 #include "tests/effects/test_support.h"
 
 namespace {

@@ -89,8 +89,8 @@ TEST(SyncsTool, RefusesWhatItCannotPlay) {
     const struct {
         std::string arguments;
         int exitCode; // 1 for a file it cannot play, 2 for a bad command line
-    } cases[] = {{path, 1},       {"/nonexistent/file.xm", 1}, {"", 2},
-                 {xm + " -1", 2}, {xm + " soon", 2},           {xm + " 1 2", 2}};
+    } cases[] = {{path, 1},        {"/nonexistent/file.xm", 1}, {"", 2},
+                 {xm + " -1", 2},  {xm + " soon", 2},           {xm + " 1 2", 2}};
     for (const auto& c : cases) {
         ToolRun run = runTool(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;

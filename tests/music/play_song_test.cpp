@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "scene/state.h"
 #include "assets/assets.h"
 #include "music/music.h"
-#include "scene/state.h"
 #include "tests/music/recording_modplayer.h"
 
 namespace {
