@@ -67,9 +67,14 @@ CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* c
 int takeCommandLine(const CommandLine& line, int argc, const char* const* argv) {
     std::string error;
     switch (parseCommandLine(line, argc, argv, error)) {
-    case CommandOutcome::help: printCommandHelp(line, stdout); return 0;
-    case CommandOutcome::error: printCommandError(line, error); return 2;
-    case CommandOutcome::run: break;
+    case CommandOutcome::help:
+        printCommandHelp(line, stdout);
+        return 0;
+    case CommandOutcome::error:
+        printCommandError(line, error);
+        return 2;
+    case CommandOutcome::run:
+        break;
     }
     return -1;
 }

@@ -5,9 +5,9 @@
 
 // The figures of one line; a new figure is a field here and a part of formatFrameStats.
 struct FrameStatsLine {
-    double fps;          // frames presented per second over the last second
-    int samples;         // samples per pixel of the back buffer
-    double mainThreadMs; // processor time of the main thread per frame, milliseconds
+    double fps;             // frames presented per second over the last second
+    int samples;            // samples per pixel of the back buffer
+    double mainThreadMs;    // processor time of the main thread per frame, milliseconds
     double outputLatencyMs; // how far the sound output runs behind the mixer, as measured
 };
 
