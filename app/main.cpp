@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     FrameStats stats;
     for (;;) {
         if (runFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
-        adaptSamplesAfterFrame(samples, double(windowTimeMs()));
-        if (options.stats) countFrameForStats(stats, double(windowTimeMs()));
-        if (uint32_t sleep = paceFrame(pacer, windowTimeMs())) windowSleep(sleep);
+        const uint64_t presentedMs = windowTimeMs();
+        adaptSamplesAfterFrame(samples, double(presentedMs));
+        if (options.stats) countFrameForStats(stats, double(presentedMs));
+        if (uint32_t sleep = paceFrame(pacer, presentedMs)) windowSleep(sleep);
     }
 }
