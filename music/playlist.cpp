@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "music/music.h"
+#include "platform/files/whole_file.h"
 #include "platform/modplayer/modplayer.h"
 #include "scene/state.h"
 #include "text/text.h"
@@ -41,43 +41,28 @@ std::string showable(const std::string& text) {
 } // namespace
 
 bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status)) {
+    std::string detail;
+    switch (readWholeFile(path, maxModuleBytes, bytes, detail)) {
+    case FileFault::none:
+        return true;
+    case FileFault::missing:
         why = "no such file or folder";
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
+        break;
+    case FileFault::folder:
+    case FileFault::notPlainFile:
         why = "not a plain file";
-        return false;
-    }
-    uintmax_t size = fs::file_size(path, error);
-    if (error) {
-        why = "cannot be read: " + error.message();
-        return false;
-    }
-    if (size > maxModuleBytes) {
-        why = "larger than 64 MiB, too large for a module";
-        return false;
-    }
-    if (size == 0) {
+        break;
+    case FileFault::empty:
         why = "empty";
-        return false;
+        break;
+    case FileFault::tooLarge:
+        why = "larger than 64 MiB, too large for a module";
+        break;
+    case FileFault::unreadable:
+        why = detail.empty() ? "cannot be read whole" : "cannot be read: " + detail;
+        break;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    bytes.resize(size_t(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || got != bytes.size()) {
-        why = "cannot be read whole";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 namespace {

@@ -9,6 +9,7 @@ t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
 : >"$t/empty"
 echo hello >"$t/text"
+mkfifo "$t/pipe" # a pipe with no writer: opening it to read would wait for ever
 song=$build/assets/song-0.xm
 failures=0
 
@@ -47,6 +48,7 @@ check 2 "unexpected argument \"2\""              vantrel-syncs  "$song" 1 2
 check 2 "FILE is missing"                        vantrel-3ds
 check 1 "$t: is a folder"                        vantrel-3ds    "$t"
 check 1 "$t/empty: is empty"                     vantrel-3ds    "$t/empty"
+check 1 "$t/pipe: is not a plain file"           vantrel-3ds    "$t/pipe"
 check 1 "no such file"                           vantrel-3ds    "$t/none.3ds"
 check 1 "$t/text: chunk runs past the end"       vantrel-3ds    "$t/text"
 check 2 "unknown option --bogus"                 vantrel-3ds    --bogus "$t/text"
