@@ -5,14 +5,22 @@ x_pids=()
 trap 'for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# start_x WIDTHxHEIGHT: a fresh X server; DISPLAY points at it when it answers.
+# start_x WIDTHxHEIGHT: a fresh X server; DISPLAY points at it when it answers. The server
+# picks a free display number itself and writes it once it listens (-displayfd), so that two
+# servers never race for one number; the previous one is gone before the next starts.
 start_x() {
-  for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   x_pids=()
-  export DISPLAY=:$(( 90 + RANDOM % 800 ))
-  Xvfb "$DISPLAY" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   x_pids+=($!)
-  for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 100); do
+    if [ -s "$work/display" ]; then
+      export DISPLAY=:$(head -1 "$work/display")
+      xwininfo -root >/dev/null 2>&1 && return 0
+    fi
+    sleep 0.1
+  done
   fail "Xvfb $1 did not start"
 }
 
