@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,14 @@ namespace {
 struct V3 {
     double x, y, z;
 };
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 V3 operator-(V3 a, V3 b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
 }
 V3 cross(V3 a, V3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -394,6 +402,211 @@ TEST(PlayerModel, ButtonsStandInARowBetweenScreenAndWheel) {
         for (const V3& v : wheel->vertices)
             if (v.z > 0.2) wheelFaceTop = std::max(wheelFaceTop, v.y);
         EXPECT_GT(box.low.y, wheelFaceTop);
+    }
+}
+
+// ---- the detail parts inside the case ---------------------------------------------------------
+
+using Triangle = std::array<V3, 3>;
+
+Triangle corners(const Object& o, const std::array<uint16_t, 3>& f) {
+    return {o.vertices[f[0]], o.vertices[f[1]], o.vertices[f[2]]};
+}
+
+double pointTriangleDistance(V3 p, const Triangle& t) {
+    // The closest point by the Voronoi regions of the triangle's corners, edges and face.
+    V3 a = t[0], b = t[1], c = t[2];
+    V3 ab = b - a, ac = c - a, ap = p - a;
+    double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return length(p - a);
+    V3 bp = p - b;
+    double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return length(p - b);
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return length(p - (a + ab * (d1 / (d1 - d3))));
+    V3 cp = p - c;
+    double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return length(p - c);
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return length(p - (a + ac * (d2 / (d2 - d6))));
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    double sum = va + vb + vc;
+    return length(p - (a + ab * (vb / sum) + ac * (vc / sum)));
+}
+
+double segmentDistance(V3 p1, V3 q1, V3 p2, V3 q2) {
+    V3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    double a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r), c = dot(d1, r), b = dot(d1, d2);
+    double denom = a * e - b * b;
+    double s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0;
+    double t = (b * s + f) / e;
+    if (t < 0) {
+        t = 0, s = std::clamp(-c / a, 0.0, 1.0);
+    } else if (t > 1) {
+        t = 1, s = std::clamp((b - c) / a, 0.0, 1.0);
+    }
+    return length((p1 + d1 * s) - (p2 + d2 * t));
+}
+
+bool segmentCrossesTriangle(V3 p, V3 q, const Triangle& t) {
+    V3 n = cross(t[1] - t[0], t[2] - t[0]);
+    double dp = dot(p - t[0], n), dq = dot(q - t[0], n);
+    if ((dp > 0 && dq > 0) || (dp < 0 && dq < 0) || dp == dq) return false;
+    V3 x = p + (q - p) * (dp / (dp - dq));
+    for (int k = 0; k < 3; ++k)
+        if (dot(cross(t[(k + 1) % 3] - t[k], x - t[k]), n) < 0) return false;
+    return true;
+}
+
+double segmentTriangleDistance(V3 p, V3 q, const Triangle& t) {
+    if (segmentCrossesTriangle(p, q, t)) return 0;
+    double d = std::min(pointTriangleDistance(p, t), pointTriangleDistance(q, t));
+    for (int k = 0; k < 3; ++k)
+        d = std::min(d, segmentDistance(p, q, t[k], t[(k + 1) % 3]));
+    return d;
+}
+
+// Two triangles that do not meet are closest at an edge of one and the other triangle.
+double triangleDistance(const Triangle& s, const Triangle& t) {
+    double d = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        d = std::min(d, segmentTriangleDistance(s[k], s[(k + 1) % 3], t));
+        d = std::min(d, segmentTriangleDistance(t[k], t[(k + 1) % 3], s));
+    }
+    return d;
+}
+
+// The case as a solid: a point is inside when a ray from it crosses the closed surface an odd
+// number of times (the ray's direction is chosen to miss the surface's edges and corners).
+struct Solid {
+    std::vector<Triangle> surface;
+    std::vector<Box> bounds;
+
+    explicit Solid(const Object& o) {
+        for (const auto& f : o.faces) {
+            surface.push_back(corners(o, f));
+            bounds.push_back(boxOf(surface.back()));
+        }
+    }
+
+    static Box boxOf(const Triangle& t) {
+        Box b{t[0], t[0]};
+        for (const V3& v : t) {
+            b.low = {std::min(b.low.x, v.x), std::min(b.low.y, v.y), std::min(b.low.z, v.z)};
+            b.high = {std::max(b.high.x, v.x), std::max(b.high.y, v.y), std::max(b.high.z, v.z)};
+        }
+        return b;
+    }
+
+    bool contains(V3 p) const {
+        const V3 ray{0.2719, 0.5923, 0.7583};
+        int crossings = 0;
+        for (const Triangle& t : surface) {
+            V3 e1 = t[1] - t[0], e2 = t[2] - t[0], h = cross(ray, e2);
+            double det = dot(e1, h);
+            if (det == 0) continue;
+            V3 s = p - t[0];
+            double u = dot(s, h) / det;
+            V3 q = cross(s, e1);
+            double v = dot(ray, q) / det;
+            if (u < 0 || v < 0 || u + v > 1) continue;
+            if (dot(e2, q) / det > 0) crossings++;
+        }
+        return crossings % 2 == 1;
+    }
+
+    // Inside and farther than `margin` from the surface: no sample of it can pass the depth test
+    // against the surface in front of it, seen from anywhere outside.
+    bool holdsWithin(const Triangle& t, double margin) const {
+        for (const V3& v : t)
+            if (!contains(v)) return false;
+        Box b = boxOf(t);
+        for (size_t i = 0; i < surface.size(); ++i) {
+            const Box& s = bounds[i];
+            if (s.low.x > b.high.x + margin || s.high.x < b.low.x - margin ||
+                s.low.y > b.high.y + margin || s.high.y < b.low.y - margin ||
+                s.low.z > b.high.z + margin || s.high.z < b.low.z - margin)
+                continue;
+            if (triangleDistance(t, surface[i]) <= margin) return false;
+        }
+        return true;
+    }
+};
+
+// Behind the surface by at least this along every line of sight: thousands of the depth buffer's
+// steps at the model's distance (about 5e-7 there), and a quarter of a pixel.
+constexpr double hiddenMargin = 0.002;
+
+TEST(PlayerModel, SolidTestTellsInsideFromOutsideAndFromTheSurface) {
+    const Object& body = model().objects[6];
+    Solid solid(body);
+    EXPECT_TRUE(solid.contains({0, 0, 0}));
+    EXPECT_TRUE(solid.contains({1.1, 1.5, 0}));
+    EXPECT_FALSE(solid.contains({0, 1.9, 0}));
+    EXPECT_FALSE(solid.contains({0, 0.09, 0.25})) << "in the button slot's pocket";
+    EXPECT_FALSE(solid.contains({1.16, 1.89, 0})) << "beyond the rounded corner";
+    EXPECT_TRUE(solid.holdsWithin({V3{0, 0, 0}, V3{0.1, 0, 0}, V3{0, 0.1, 0}}, hiddenMargin));
+    EXPECT_FALSE(solid.holdsWithin({V3{0, 1.8, 0}, V3{0.1, 1.8, 0}, V3{0, 1.9, 0}}, hiddenMargin))
+        << "crossing the top";
+    EXPECT_FALSE(
+        solid.holdsWithin({V3{0, 1.894, 0}, V3{0.1, 1.894, 0}, V3{0, 1.8, 0}}, hiddenMargin))
+        << "inside but touching the top within the margin";
+}
+
+// The connectors and the switch are seen only where they poke out of the case. Their faces that
+// lie wholly inside it are there only to close each part; a surface opening of n edges is closed
+// by n - 2 triangles at the fewest, and a part may spend two more on one hidden vertex that
+// carries its reach (the cable's end) in its extents.
+TEST(PlayerModel, DetailPartsKeepInsideTheCaseNoMoreThanClosesThem) {
+    Solid solid(model().objects[6]);
+    for (const char* name : {"0power", "0hre", "0lock"}) {
+        SCOPED_TRACE(name);
+        const Object* o = find(name);
+        ASSERT_TRUE(o);
+        std::map<std::array<float, 3>, int> weld;
+        auto id = [&](uint16_t v) {
+            const V3& p = o->vertices[v];
+            return weld
+                .emplace(std::array<float, 3>{float(p.x), float(p.y), float(p.z)}, int(weld.size()))
+                .first->second;
+        };
+        int hidden = 0, seen = 0;
+        std::map<std::pair<int, int>, int> seenEdges;
+        for (const auto& f : o->faces) {
+            if (solid.holdsWithin(corners(*o, f), hiddenMargin)) {
+                hidden++;
+                continue;
+            }
+            seen++;
+            for (int k = 0; k < 3; ++k)
+                seenEdges[{id(f[k]), id(f[(k + 1) % 3])}]++;
+        }
+        EXPECT_GT(seen, 0) << "part of it pokes out of the case";
+        // The openings of the seen surface: its unpartnered edges, a loop per connected run.
+        std::vector<int> parent(weld.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        auto root = [&](int v) {
+            while (parent[v] != v)
+                v = parent[v] = parent[parent[v]];
+            return v;
+        };
+        int openEdges = 0;
+        std::set<int> onOpening;
+        for (const auto& entry : seenEdges) {
+            auto [a, b] = entry.first;
+            if (seenEdges.count({b, a})) continue;
+            openEdges++;
+            parent[root(a)] = root(b);
+            onOpening.insert({a, b});
+        }
+        int openings = 0;
+        for (int v : onOpening)
+            if (root(v) == v) openings++;
+        int fewest = openEdges - 2 * openings;
+        EXPECT_LE(hidden, fewest + 2)
+            << seen << " faces seen, " << openings << " openings of " << openEdges << " edges";
     }
 }
 

@@ -175,16 +175,24 @@ std::vector<std::array<uint16_t, 3>> triangulate(const std::vector<uint16_t>& po
     return out;
 }
 
-void addBox(MeshObject& mesh, P3 low, P3 high) {
-    uint16_t v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = mesh.addVertex(
-            {i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z});
-    // Each side as a quad counter-clockwise from outside: -x, +x, -y, +y, -z, +z.
-    static const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                    {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    for (const auto& s : sides) {
-        mesh.addTriangle(v[s[0]], v[s[1]], v[s[2]]);
-        mesh.addTriangle(v[s[0]], v[s[2]], v[s[3]]);
+void addFlatCap(MeshObject& mesh, const Frame& frame, const Ring& ring, bool facingUp) {
+    std::vector<Pt2> flat(mesh.vertices.size());
+    for (uint16_t v : ring) {
+        P3 d = mesh.vertices[v] - frame.origin;
+        flat[v] = {dot(d, frame.e1), dot(d, frame.e2)};
     }
+    // The ring runs counter-clockwise about e3, and so do the triangles clipped from it.
+    for (const auto& t : triangulate(ring, flat)) {
+        if (facingUp)
+            mesh.addTriangle(t[0], t[1], t[2]);
+        else
+            mesh.addTriangle(t[0], t[2], t[1]);
+    }
+}
+
+void addCone(MeshObject& mesh, const Ring& ring, P3 apex, bool facingUp) {
+    Ring base;
+    for (uint16_t v : ring)
+        base.push_back(mesh.addVertex(mesh.vertices[v]));
+    addCap(mesh, mesh.addVertex(apex), base, facingUp);
 }

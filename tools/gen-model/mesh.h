@@ -65,6 +65,13 @@ struct Frame {
     P3 origin, e1, e2, e3;
 };
 
+// Closes a flat ring of the frame's (e1, e2) plane with the fewest triangles, n - 2 between its
+// own vertices; `facingUp` true when the cap faces +e3.
+void addFlatCap(MeshObject& mesh, const Frame& frame, const Ring& ring, bool facingUp);
+// Closes a ring with a cone to `apex`, facing as a fan of addCap would. The cone stands on copies
+// of the ring's vertices, so that it takes no part in the normals of the faces round the ring.
+void addCone(MeshObject& mesh, const Ring& ring, P3 apex, bool facingUp);
+
 struct Pt2 {
     double x, y;
 };
@@ -97,6 +104,3 @@ void appendArc(std::vector<ProfilePoint>& profile, ProfilePoint centre, double r
 // the triangles keep its orientation. Throws when the polygon cannot be clipped.
 std::vector<std::array<uint16_t, 3>> triangulate(const std::vector<uint16_t>& polygon,
                                                  const std::vector<Pt2>& coords);
-
-// A closed box between two corners, faces outwards.
-void addBox(MeshObject& mesh, P3 low, P3 high);

@@ -158,15 +158,19 @@ MeshObject body() {
     return m;
 }
 
-// A connector or switch on the case's top or bottom edge, with the flat cable that runs from it
-// inside the case to the logic board at the centre.
+// The connectors and the switch on the case's top and bottom edges. Only what pokes out of the
+// case can be seen; the case hides the rest. Inside it each part is closed with the fewest
+// triangles its seen faces allow: flat caps, and one cone whose tip stands where the part's cable
+// meets the logic board near the centre, which gives the part its reach.
+
 MeshObject lockSwitch() {
     MeshObject m{"0lock", "metal"};
     // Slider poking out of the top edge; its outline lies in z (e1) and x (e2).
     Frame f{{0.62, 1.86, 0.003}, axisZ, axisX, axisY};
-    sweep(m, f, Outline{0.03, 0.14, 5}, {{0.012, 0.049}, {0.02, 0.041}, {0.02, 0}}, true, true);
-    addBox(m, {0.56, 0.03, -0.01}, {0.68, 1.86, 0.01});
-    addBox(m, {0, 0, -0.01}, {0.68, 0.06, 0.01});
+    Ring foot =
+        sweep(m, f, Outline{0.03, 0.14, 5}, {{0.012, 0.049}, {0.02, 0.041}, {0.02, 0}}, true, false)
+            .back();
+    addCone(m, foot, {0, 0, 0.003}, false);
     return m;
 }
 
@@ -175,14 +179,18 @@ MeshObject jacks() {
     m.group = smoothGroup;
     // Headphone socket: a collar round a bore.
     Frame jack{{-0.32, 1.80, 0.0025}, axisZ, axisX, axisY};
-    sweep(m, jack, Outline{0, 0, 6},
-          {{0, 0.07}, {0.045, 0.07}, {0.045, 0.112}, {0.0775, 0.112}, {0.0775, 0}, {0, 0}}, false,
-          false);
+    std::vector<Ring> collar =
+        sweep(m, jack, Outline{0, 0, 6},
+              {{0.045, 0.07}, {0.045, 0.112}, {0.0775, 0.112}, {0.0775, 0}}, false, false);
+    addFlatCap(m, jack, collar.front(), true);
+    addFlatCap(m, jack, collar.back(), false);
     // Remote socket beside it.
     Frame remote{{-0.13, 1.845, 0}, axisZ, axisX, axisY};
-    sweep(m, remote, Outline{0, 0.05, 6}, {{0.018, 0.06}, {0.025, 0.053}, {0.025, 0}}, true, true);
+    Ring foot = sweep(m, remote, Outline{0, 0.05, 6}, {{0.018, 0.06}, {0.025, 0.053}, {0.025, 0}},
+                      true, false)
+                    .back();
     m.group = flatGroup;
-    addBox(m, {-0.08, 0, -0.01}, {0.063, 1.80, 0.01});
+    addCone(m, foot, {0.063, 0, 0}, false);
     return m;
 }
 
@@ -191,10 +199,11 @@ MeshObject dock() {
     m.group = smoothGroup;
     // Dock socket in the bottom edge: a rim round a shallow cavity, facing down (e3 = -y).
     Frame f{{-0.025, -1.86, 0.006}, axisX, axisZ, axisY * -1};
-    sweep(m, f, Outline{0.28, 0, 6}, {{0.035, 0.04}, {0.035, 0.071}, {0.06, 0.071}, {0.06, 0}},
-          true, true);
+    Ring foot = sweep(m, f, Outline{0.28, 0, 6},
+                      {{0.035, 0.04}, {0.035, 0.071}, {0.06, 0.071}, {0.06, 0}}, true, false)
+                    .back();
     m.group = flatGroup;
-    addBox(m, {-0.06, -1.86, -0.01}, {0.06, 0, 0.01});
+    addCone(m, foot, {-0.025, 0, 0.006}, false);
     return m;
 }
 
