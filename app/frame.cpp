@@ -101,10 +101,24 @@ void drawStageB() {
     clearBackBuffer();
     gfxBeginScene();
 
+    // The player comes first and marks the samples it covers; the gradient and the stars behind
+    // it are then kept off them, which gives the picture of drawing them first (they write no
+    // depth, and the player overdraws them) without filling samples that it covers.
+    gfxSetStencil(GfxStencil::Mark);
+    timed(passModel, drawModel);
+    const Mat4 modelView = state.viewMatrix, modelWorld = state.worldMatrix;
+    // The player goes to the rasterizer now, so that it is drawn while the rest is recorded.
+    gfxEndScene();
+    gfxBeginScene();
+    gfxSetStencil(GfxStencil::OutsideMark);
     timed(passGradient, drawBackgroundGradient);
     setView(matTranslation(0, 0, 1));
     timed(passStars, drawStarTunnel);
-    timed(passModel, drawModel);
+    gfxSetStencil(GfxStencil::Off);
+
+    // The sparkles live in the player's space.
+    setView(modelView);
+    setWorld(modelWorld);
     timed(passSparkles, drawSparkles);
 
     setView(matTranslation(0, 0, 1));

@@ -75,9 +75,10 @@ void drawModelObject(const ModelMeshEntry& entry, float t) {
 
 } // namespace
 
-bool modelFrontPart(const char* name) {
-    if (std::strcmp(name, "0wheel") == 0) return true;
-    return modelObjectLook(name).texture != nullptr;
+int modelDrawRank(const char* name) {
+    if (std::strcmp(name, "0display") == 0) return 0;
+    if (std::strcmp(name, "0wheel") == 0) return 1;
+    return modelObjectLook(name).texture != nullptr ? 1 : 2;
 }
 
 void drawModel() {
@@ -97,11 +98,19 @@ void drawModel() {
     gfxSetVertexMatrix(vertex, "mWorldView", worldView);
 
     // The parts that lie in front of the body (screen, buttons, wheel) are drawn first, so that
-    // the body's samples behind them fail the depth test before they are shaded. The parts do
-    // not overlap at equal depths, so the picture is that of the list order.
-    for (bool front : {true, false})
+    // the body's samples behind them fail the depth test before they are shaded. The screen
+    // comes first of all: binding the display texture makes the driver wait until the display
+    // is drawn, and at the start of the back buffer there is nothing else to wait for. The parts
+    // do not overlap at equal depths, so the picture is that of the list order.
+    for (int rank = 0; rank <= 2; ++rank) {
         for (const ModelMeshEntry& entry : state.modelMeshes)
-            if (modelFrontPart(entry.name) == front) drawModelObject(entry, t);
+            if (modelDrawRank(entry.name) == rank) drawModelObject(entry, t);
+        // The screen goes to the rasterizer at once: it draws while the other parts are set up.
+        if (rank == 0) {
+            gfxEndScene();
+            gfxBeginScene();
+        }
+    }
 
     gfxSetVertexProgram(nullptr);
     gfxSetPixelProgram(nullptr);

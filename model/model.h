@@ -95,8 +95,9 @@ struct ModelObjectLook {
     int flashDirection;                        // switchDirection that flashes it; 0 never
 };
 ModelObjectLook modelObjectLook(const char* name);
-// The parts that lie in front of the body: the screen, the buttons and the wheel.
-bool modelFrontPart(const char* name);
+// Where an object comes in drawModel's order: 0 the screen, 1 the buttons and the wheel (the
+// other parts in front of the body), 2 the body and what lies inside it.
+int modelDrawRank(const char* name);
 
 // Stage B, slot B3: sets viewMatrix and worldMatrix and draws every mesh.
 void drawModel();

@@ -78,6 +78,7 @@ struct DrawState {
     GfxPixelProgram* pixelProgram = nullptr;
     GfxTexture* texture = nullptr;
     bool depthTest = true, depthWrite = true;
+    GfxStencil stencil = GfxStencil::Off;
     GfxCull cull = GfxCull::CounterClockwise;
     bool blend = false;
     GfxBlend source = GfxBlend::One, destination = GfxBlend::Zero;
@@ -127,7 +128,7 @@ struct StreamBuffer {
 // What OpenGL was last told, to skip calls that would change nothing.
 struct GlCache {
     GLuint framebuffer = ~0u, program = ~0u, vertexArray = ~0u, texture = ~0u;
-    int depthTest = -1, depthWrite = -1, cullEnabled = -1, blend = -1;
+    int depthTest = -1, depthWrite = -1, cullEnabled = -1, blend = -1, stencil = -1;
     GLenum cullFace = 0, blendSource = 0, blendDestination = 0;
     GLint magFilter = 0, minFilter = 0;
     uint32_t viewportWidth = 0, viewportHeight = 0;

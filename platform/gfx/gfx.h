@@ -103,11 +103,16 @@ enum class GfxTransform { World, View, Projection };
 enum class GfxCull { None, Clockwise, CounterClockwise };
 enum class GfxBlend { Zero, One, SourceAlpha, InverseSourceAlpha };
 enum class GfxFilter { Point, Linear };
+// The stencil as a mark: Mark sets it on every sample a draw writes, OutsideMark keeps a draw off
+// the marked samples (as if drawn first and overdrawn by the marking draws), Off ignores it. The
+// clears reset it.
+enum class GfxStencil { Off, Mark, OutsideMark };
 
 void gfxSetTransform(GfxTransform which, const Mat4& matrix);
 void gfxSetDepthTest(bool on);
 void gfxSetDepthWrite(bool on);
 void gfxSetCullMode(GfxCull mode);
+void gfxSetStencil(GfxStencil mode);
 void gfxSetAlphaBlend(bool on);
 void gfxSetBlendFactors(GfxBlend source, GfxBlend destination);
 void gfxSetLighting(bool on);

@@ -19,6 +19,9 @@ void gfxSetDepthWrite(bool on) {
 void gfxSetCullMode(GfxCull mode) {
     gfxDevice.states.cull = mode;
 }
+void gfxSetStencil(GfxStencil mode) {
+    gfxDevice.states.stencil = mode;
+}
 void gfxSetAlphaBlend(bool on) {
     gfxDevice.states.blend = on;
 }
@@ -110,6 +113,23 @@ void gfxUseProgram(GLuint program) {
     c.program = program;
 }
 
+static void applyStencil(GfxStencil mode, int& cached) {
+    if (cached == int(mode)) return;
+    cached = int(mode);
+    if (mode == GfxStencil::Off) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    if (mode == GfxStencil::Mark) {
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    } else {
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+}
+
 // Brings GL's fixed states to those of a draw, touching only what differs.
 void gfxApplyState(const DrawState& s, GLenum primitive) {
     GfxDevice& d = gfxDevice;
@@ -129,6 +149,7 @@ void gfxApplyState(const DrawState& s, GLenum primitive) {
         glCullFace(culled);
         c.cullFace = culled;
     }
+    applyStencil(s.stencil, c.stencil);
     setCap(GL_BLEND, s.blend, c.blend);
     GLenum source = glBlendFactor(s.source), destination = glBlendFactor(s.destination);
     if (s.blend && (c.blendSource != source || c.blendDestination != destination)) {

@@ -122,6 +122,38 @@ TEST_F(GfxTest, DepthTestAndDepthWrites) {
     EXPECT_EQ(p.at(12, 12), 0xFF0000FFu);
 }
 
+// The mark: a quad drawn with Mark keeps a later OutsideMark draw off its samples, whatever the
+// depth test says (here off) and whether or not the marking draw's colour is later overdrawn; a
+// marking draw that fails the depth test marks nothing; a clear removes the mark; Off ignores it.
+TEST_F(GfxTest, StencilMarkKeepsLaterDrawsOff) {
+    GfxTexture* t = target(16);
+    gfxSetStencil(GfxStencil::Mark);
+    drawQuad(-1, -1, 0, 1, 0.5f, 0xFF00FF00); // left half, marked
+    drawQuad(0, -1, 1, 0, 0.9f, 0xFF0000FF);  // bottom right, behind what follows
+    gfxSetStencil(GfxStencil::Off);
+    drawQuad(0, -1, 1, 1, 0.1f, 0xFFFFFFFF); // right half, in front
+    gfxSetStencil(GfxStencil::Mark);
+    drawQuad(0, 0, 1, 1, 0.95f, 0xFF00FFFF); // fails the depth test: marks nothing
+    gfxSetStencil(GfxStencil::OutsideMark);
+    gfxSetDepthTest(false);
+    drawQuad(-1, -1, 1, 1, 0.0f, 0xFFFF0000); // everywhere unmarked
+    gfxSetDepthTest(true);
+    gfxSetStencil(GfxStencil::Off);
+    Picture p = read(t);
+    EXPECT_EQ(p.at(4, 4), 0xFF00FF00u);   // marked by the left quad
+    EXPECT_EQ(p.at(12, 12), 0xFFFFFFFFu); // marked by the blue quad, then overdrawn: stays
+    EXPECT_EQ(p.at(12, 4), 0xFFFF0000u);  // the failing quad left no mark
+
+    // A clear takes the mark away.
+    gfxSetStencil(GfxStencil::Mark);
+    drawQuad(-1, -1, 1, 1, 0.5f, 0xFF00FF00);
+    gfxClear(0xFF000000, 1.0f, 0);
+    gfxSetStencil(GfxStencil::OutsideMark);
+    drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFF0000);
+    gfxSetStencil(GfxStencil::Off);
+    EXPECT_EQ(read(t).at(8, 8), 0xFFFF0000u);
+}
+
 // A diagonal edge on the back buffer resolves into as many intermediate shades as it has samples
 // per pixel less one: 4 samples give three, 2 give one, 1 gives a hard edge. The count can change
 // while the device lives (to at most the count asked for: llvmpipe makes 1 for 2, having no 2);

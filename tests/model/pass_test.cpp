@@ -43,19 +43,21 @@ class ModelPassTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ModelPassTest, DrawsEveryMeshInOrderWithItsTexture) {
+// The screen first, then the other parts in front of the body in list order, then the body.
+TEST_F(ModelPassTest, DrawsEveryMeshScreenFirstWithItsTexture) {
     drawAt(2.5f, 0, 0);
-    GfxTexture* expected[] = {nullptr,
+    const size_t order[] = {5, 0, 1, 2, 3, 4, 6};
+    GfxTexture* expected[] = {state.gfx.displayTexture,
+                              nullptr,
                               state.gfx.nextIcon,
                               state.gfx.playPauseIcon,
                               state.gfx.menuIcon,
                               state.gfx.previousIcon,
-                              state.gfx.displayTexture,
                               nullptr};
     ASSERT_EQ(recordedDraws.size(), state.modelMeshes.size());
     for (size_t i = 0; i < recordedDraws.size(); ++i) {
         const RecordedDraw& d = recordedDraws[i];
-        EXPECT_EQ(d.mesh, state.modelMeshes[i].mesh);
+        EXPECT_EQ(d.mesh, state.modelMeshes[order[i]].mesh) << i;
         EXPECT_EQ(d.subset, 0);
         EXPECT_EQ(d.state.texture, expected[i]) << i;
         EXPECT_EQ(d.pixelConstants.bools.at("enable_tex"), expected[i] != nullptr) << i;
@@ -66,6 +68,14 @@ TEST_F(ModelPassTest, DrawsEveryMeshInOrderWithItsTexture) {
         EXPECT_EQ(d.state.vertexProgram, state.gfx.modelShaders.vertex);
         EXPECT_EQ(d.state.pixelProgram, state.gfx.modelShaders.pixel);
     }
+    // The screen is handed to the driver before the other parts are drawn, and only it.
+    std::vector<int> drawsBeforeEachEnd;
+    int drawsSoFar = 0;
+    for (const RecordedCall& call : recordedCalls) {
+        if (call.kind == RecordedCall::DrawMeshSubset) ++drawsSoFar;
+        if (call.kind == RecordedCall::EndScene) drawsBeforeEachEnd.push_back(drawsSoFar);
+    }
+    EXPECT_EQ(drawsBeforeEachEnd, std::vector<int>{1});
     // Later passes draw with the fixed-function pipeline again.
     EXPECT_EQ(device.vertexProgram, nullptr);
     EXPECT_EQ(device.pixelProgram, nullptr);
@@ -99,7 +109,8 @@ TEST_F(ModelPassTest, OnlyTheButtonOfTheSwitchDirectionFlashesAndPlayPauseWhileP
         ASSERT_EQ(recordedDraws.size(), state.modelMeshes.size());
         for (size_t i = 0; i < recordedDraws.size(); ++i) {
             const RecordedDraw& d = recordedDraws[i];
-            bool flashes = i == c.flashing;
+            bool flashes = c.flashing < state.modelMeshes.size() &&
+                           d.mesh == state.modelMeshes[c.flashing].mesh;
             EXPECT_EQ(d.pixelConstants.floats.at("song_switch"), flashes ? 1.0f : 0.0f)
                 << c.direction << " " << i;
             // Twice the seconds since the switch: the peak of the tint.

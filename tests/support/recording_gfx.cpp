@@ -104,6 +104,16 @@ void gfxSetCullMode(GfxCull mode) {
     record(RecordedCall::CullMode, int(mode));
     device.cull = mode;
 }
+void gfxSetStencil(GfxStencil mode) {
+    record(RecordedCall::Stencil, int(mode));
+    device.stencil = mode;
+}
+void gfxBeginScene() {
+    record(RecordedCall::BeginScene);
+}
+void gfxEndScene() {
+    record(RecordedCall::EndScene);
+}
 void gfxSetAlphaBlend(bool on) {
     record(RecordedCall::AlphaBlend, on);
     device.alphaBlend = on;

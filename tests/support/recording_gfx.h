@@ -1,8 +1,8 @@
 // A recording stand-in for the graphics layer, for tests of the passes without a device.
 //
 // It defines the layer's state calls (transforms, render and sampler states, texture, vertex
-// format, programs), the programs' constant setters and the draws (gfxDrawUP, gfxDrawIndexedUP,
-// gfxDrawMeshSubset), and records:
+// format, programs), the programs' constant setters, the draws (gfxDrawUP, gfxDrawIndexedUP,
+// gfxDrawMeshSubset) and the scene brackets (gfxBeginScene, gfxEndScene), and records:
 // - `device`: the state those calls leave, starting from a fresh device's defaults (gfx.h);
 // - `programConstants`: every value set through a constant table, kept with its program;
 // - `recordedCalls`: every call in order, with its arguments;
@@ -37,6 +37,7 @@ struct RecordedState {
     Mat4 world, view, projection;
     bool depthTest = true, depthWrite = true;
     GfxCull cull = GfxCull::CounterClockwise;
+    GfxStencil stencil = GfxStencil::Off;
     bool alphaBlend = false;
     GfxBlend source = GfxBlend::One, destination = GfxBlend::Zero;
     bool lighting = true;
@@ -85,6 +86,7 @@ struct RecordedCall {
         DepthTest,
         DepthWrite,
         CullMode,
+        Stencil,
         AlphaBlend,
         BlendFactors,
         Lighting,
@@ -105,7 +107,9 @@ struct RecordedCall {
         PixelBool,
         DrawUP,
         DrawIndexedUP,
-        DrawMeshSubset
+        DrawMeshSubset,
+        BeginScene,
+        EndScene
     } kind;
     int a = 0, b = 0;             // enum, flag and count arguments in order (draws: primitive,
                                   // primitive count; mesh draws: subset)
