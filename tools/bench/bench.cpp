@@ -191,36 +191,50 @@ int main(int argc, char** argv) {
     runFrames(1);
     double firstFrameMs = benchNowMs() - firstAt;
 
-    // Each sample count the driver has: frames after a few to warm up caches and storage, then
-    // the floor. The passes' times and draws are those at 4 samples.
+    // Each sample count the driver has: a few frames to warm up caches and storage, then rounds
+    // of frames and of the floor in turns; the figures are the medians of the rounds, so that a
+    // burst of other work on the machine falls on a round of one kind or the other and not on a
+    // whole figure. The passes' times and draws are those at 4 samples.
+    constexpr int rounds = 7;
+    const int perRound = std::max(1, frames / rounds);
     double passTimes[framePassCount] = {};
-    GfxStats before{}, after{};
+    uint64_t draws = 0, glDraws = 0; // over the frames timed at 4 samples
     struct Figures {
         int samples;
-        double frameMs, floorMs, frameCpuMs, floorCpuMs;
+        double frameMs, floorMs, frameCpuMs, floorCpuMs, ratio;
     };
     std::vector<Figures> figures;
     for (int samples : {4, 2, 1}) {
         if (gfxSetBackBufferSamples(samples) != samples) continue;
         runFrames(30);
-        if (samples == 4) framePassTimes = passTimes;
-        before = samples == 4 ? gfxStats() : before;
-        double t0 = benchNowMs(), c0 = processCpuMs();
-        runFrames(frames);
-        double frameMs = (benchNowMs() - t0) / frames;
-        double frameCpuMs = (processCpuMs() - c0) / frames;
-        after = samples == 4 ? gfxStats() : after;
-        framePassTimes = nullptr;
-
         for (int i = 0; i < 30; ++i)
             floorFrame();
         gfxFinish();
-        double t1 = benchNowMs(), c1 = processCpuMs();
-        for (int i = 0; i < frames; ++i)
-            floorFrame();
-        gfxFinish();
-        figures.push_back({samples, frameMs, (benchNowMs() - t1) / frames, frameCpuMs,
-                           (processCpuMs() - c1) / frames});
+        if (samples == 4) framePassTimes = passTimes;
+        std::vector<double> frameMs, floorMs, frameCpuMs, floorCpuMs, ratios;
+        for (int round = 0; round < rounds; ++round) {
+            GfxStats before = gfxStats();
+            double t0 = benchNowMs(), c0 = processCpuMs();
+            runFrames(perRound);
+            frameMs.push_back((benchNowMs() - t0) / perRound);
+            frameCpuMs.push_back((processCpuMs() - c0) / perRound);
+            if (samples == 4) {
+                draws += gfxStats().draws - before.draws;
+                glDraws += gfxStats().glDraws - before.glDraws;
+            }
+            framePassTimes = nullptr;
+            double t1 = benchNowMs(), c1 = processCpuMs();
+            for (int i = 0; i < perRound; ++i)
+                floorFrame();
+            gfxFinish();
+            floorMs.push_back((benchNowMs() - t1) / perRound);
+            floorCpuMs.push_back((processCpuMs() - c1) / perRound);
+            ratios.push_back(frameMs.back() / floorMs.back());
+            if (samples == 4) framePassTimes = passTimes;
+        }
+        framePassTimes = nullptr;
+        figures.push_back({samples, median(frameMs), median(floorMs), median(frameCpuMs),
+                           median(floorCpuMs), median(ratios)});
     }
     gfxSetBackBufferSamples(4);
 
@@ -230,22 +244,23 @@ int main(int argc, char** argv) {
     const Figures& most = figures.front();
     benchReport("frame_ms", most.frameMs);
     benchReport("floor_ms", most.floorMs);
-    benchReport("frame_to_floor", most.frameMs / most.floorMs);
+    benchReport("frame_to_floor", most.ratio);
     for (const Figures& f : figures) {
         std::string n = std::to_string(f.samples);
         benchReport(("frame_ms_samples_" + n).c_str(), f.frameMs);
         benchReport(("floor_ms_samples_" + n).c_str(), f.floorMs);
-        benchReport(("frame_to_floor_samples_" + n).c_str(), f.frameMs / f.floorMs);
+        benchReport(("frame_to_floor_samples_" + n).c_str(), f.ratio);
         // The same as processor time of all threads: the work, apart from waiting for cores.
         benchReport(("frame_cpu_ms_samples_" + n).c_str(), f.frameCpuMs);
         benchReport(("floor_cpu_ms_samples_" + n).c_str(), f.floorCpuMs);
     }
     // Draws the passes make, and those that reach OpenGL after merging.
-    benchReport("draws_per_frame", double(after.draws - before.draws) / frames);
-    benchReport("gl_draws_per_frame", double(after.glDraws - before.glDraws) / frames);
+    const double timedFrames = double(rounds * perRound);
+    benchReport("draws_per_frame", double(draws) / timedFrames);
+    benchReport("gl_draws_per_frame", double(glDraws) / timedFrames);
     for (int i = 0; i < framePassCount; ++i) {
         std::string name = std::string("pass_") + framePassNames[i] + "_ms";
-        benchReport(name.c_str(), passTimes[i] / frames);
+        benchReport(name.c_str(), passTimes[i] / timedFrames);
     }
     // The same passes with the rasterizer's work included: the driver is waited for around
     // each, which serialises the frame, so these add up to more than frame_ms.
