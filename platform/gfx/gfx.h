@@ -15,10 +15,10 @@
 // - Colours are 0xAARRGGBB words, in vertices and in textures the program fills.
 //
 // Defaults until a pass sets otherwise (those of a fresh Direct3D 9 device): depth test and depth
-// writes on; cull counter-clockwise; blending off with factors one / zero; fog off, mode none,
-// density 1, colour black; lighting on (the program turns it off once; vertex colours are used as
-// they are either way, since no pass draws lit geometry); point sprites and point scaling off,
-// point size 1, scale factors 1, 0, 0; sampler 0 point filtering for magnification and
+// writes on; stencil off; cull counter-clockwise; blending off with factors one / zero; fog off,
+// mode none, density 1, colour black; lighting on (the program turns it off once; vertex colours
+// are used as they are either way, since no pass draws lit geometry); point sprites and point
+// scaling off, point size 1, scale factors 1, 0, 0; sampler 0 point filtering for magnification and
 // minification, no mip filtering, wrap addressing; stage 0 colour = texture x vertex colour,
 // alpha = texture alpha, and both from the vertex when no texture is set; no programs.
 #pragma once
