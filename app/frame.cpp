@@ -55,10 +55,17 @@ template <typename Pass> void withoutDepthTest(Pass pass) {
     gfxSetDepthTest(true);
 }
 
+// The ray fan reaches 1.5 from the display's centre at depth 1, where the display's corners lie
+// tan(37.5 degrees) x sqrt(2) = 1.09 from it, inside the fan's rim at every turn; its colours are
+// opaque. Its first draw covers every texel, so only depth and stencil need clearing.
+void clearDisplay() {
+    gfxClearColourWithin(nullptr, 0, 0x00000000, 1.0f, 0);
+}
+
 void drawStageA() {
     gfxSetRenderTarget(state.gfx.displaySurface);
     gfxSetTransform(GfxTransform::Projection, state.gfx.squareProjection);
-    gfxClear(0x00000000, 1.0f, 0);
+    clearDisplay();
     gfxBeginScene();
     float t = state.clock.sceneTime;
 

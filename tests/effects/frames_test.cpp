@@ -268,6 +268,30 @@ TEST_F(Frames, RayFanFillsTheDisplayFromAWhiteCentre) {
     expectNear(p.at(250, 2), {255, blend(o.r, f), blend(o.g, f), blend(o.b, f)}, 8, "wedge 31");
 }
 
+// Stage A clears only depth: the fan must leave no texel of the display with the clear colour at
+// any turn, and write opaque alpha everywhere.
+TEST_F(Frames, RayFanCoversEveryTexelOpaquelyAtEveryTurn) {
+    gfxSetRenderTarget(state.gfx.displaySurface);
+    gfxSetTransform(GfxTransform::Projection, state.gfx.squareProjection);
+    gfxSetTransform(GfxTransform::View, matTranslation(0, 0, 1));
+    for (float turn : {0.0f, 0.049f, 0.0982f, 0.3f, 1.0f, 2.5f}) {
+        SCOPED_TRACE(turn);
+        gfxClear(0x00FF00FF, 1.0f, 0); // a transparent marker that the fan never draws
+        gfxBeginScene();
+        gfxSetTransform(GfxTransform::World, matRotationZ(turn));
+        uint32_t odd = 0, even = 0;
+        rayFanColors(turn, odd, even);
+        setRayFanColors(odd, even);
+        drawRayFan();
+        gfxEndScene();
+        const Picture p = read(state.gfx.displaySurface, "ray-fan-turned");
+        int uncovered = 0;
+        for (size_t i = 0; i < p.rgba.size(); i += 4)
+            if (p.rgba[i + 3] != 255) uncovered++;
+        EXPECT_EQ(uncovered, 0);
+    }
+}
+
 TEST_F(Frames, WholeStageBInOrder) {
     // A frame some seconds in with an accent just heard and a note just struck: stars, the
     // swarm, the bars, the logo; the look is for the eye, the probes check the layers' order.
