@@ -72,3 +72,6 @@ extern double* framePassTimes;
 // With framePassTimes set: wait for the driver around each pass, so that its time includes the
 // rasterizer's work (for the benchmark; slows the frame down).
 extern bool framePassFinish;
+// The pass the frame leaves out (framePassCount: none), so that the benchmark can weigh each pass
+// by the frames without it. The picture is then no longer the show's.
+extern int framePassSkipped;

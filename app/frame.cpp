@@ -22,10 +22,12 @@ const char* const framePassNames[framePassCount] = {
     "model",   "sparkles",  "song_list", "note_bars",    "logo",     "fade"};
 double* framePassTimes;
 bool framePassFinish;
+int framePassSkipped = framePassCount;
 
 namespace {
 
 template <typename Pass> void timed(FramePass which, Pass pass) {
+    if (which == framePassSkipped) return;
     if (!framePassTimes) {
         pass();
         return;

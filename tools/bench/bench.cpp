@@ -1,8 +1,8 @@
 // vantrel-bench [--frames N]: times whole frames headless beside the floor measured in the same
 // run (clearing both targets, one full-screen quad, the resolve), at each sample count the driver
-// has, the start-up beside a bare device's, and the pieces of a frame. Prints one figure a line
-// as "name: value". Mesa's shader cache is off unless MESA_SHADER_CACHE_DISABLE says otherwise,
-// so that the start-up figures are those of a first run.
+// has, the start-up beside a bare device's, the pieces of a frame and what each pass costs it.
+// Prints one figure a line as "name: value". Mesa's shader cache is off unless
+// MESA_SHADER_CACHE_DISABLE says otherwise, so that the start-up figures are those of a first run.
 #include "tools/bench/bench.h"
 
 #include <algorithm>
@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
         .description =
             "Times whole frames of the intro headless, beside the floor measured in the same\n"
             "run (clearing both targets, one full-screen quad, the resolve) at each sample\n"
-            "count the driver has, the start-up beside a bare device's, and the pieces of a\n"
-            "frame. Prints one figure a line as \"name: value\" (milliseconds where the name\n"
-            "ends in _ms). Mesa's shader cache is off unless MESA_SHADER_CACHE_DISABLE is set.",
+            "count the driver has, the start-up beside a bare device's, the pieces of a frame\n"
+            "and what each pass costs it (frames with and without it in turns). Prints one\n"
+            "figure a line as \"name: value\" (milliseconds where the name ends in _ms).\n"
+            "Mesa's shader cache is off unless MESA_SHADER_CACHE_DISABLE is set.",
         .options = {{"--frames", "N", "frames to time (default 300)",
                      [&frameCount](const char* value) {
                          return parseIntegerOption("--frames", value, 1, 1000000, frameCount);
@@ -274,6 +275,35 @@ int main(int argc, char** argv) {
     for (int i = 0; i < framePassCount; ++i) {
         std::string name = std::string("pass_") + framePassNames[i] + "_raster_ms";
         benchReport(name.c_str(), finishedTimes[i] / finishedFrames);
+    }
+    // What each pass costs the frame: rounds of frames without it and with it in turns, in pairs
+    // whose order alternates, so that a slow spell of the machine falls on both; the figures are
+    // the medians of the pairs' differences in wall time and in processor time of all threads.
+    // Unlike the finished times above, these keep the overlap of the driver's work with the main
+    // thread's, so they say what the frame would save without the pass.
+    const int pairs = std::max(5, frames / 20);
+    constexpr int settleFrames = 2, weighedFrames = 6;
+    for (int pass = 0; pass < framePassCount; ++pass) {
+        if (pass == passFade) continue; // drawn only while the show fades
+        std::vector<double> wallSaved, cpuSaved;
+        for (int pair = 0; pair < pairs; ++pair) {
+            double wall[2], cpu[2]; // [0] with the pass, [1] without
+            for (int turn = 0; turn < 2; ++turn) {
+                const int without = (turn + pair) % 2;
+                framePassSkipped = without ? pass : framePassCount;
+                runFrames(settleFrames);
+                double t0 = benchNowMs(), c0 = processCpuMs();
+                runFrames(weighedFrames);
+                wall[without] = (benchNowMs() - t0) / weighedFrames;
+                cpu[without] = (processCpuMs() - c0) / weighedFrames;
+            }
+            wallSaved.push_back(wall[0] - wall[1]);
+            cpuSaved.push_back(cpu[0] - cpu[1]);
+        }
+        framePassSkipped = framePassCount;
+        std::string name = std::string("pass_") + framePassNames[pass];
+        benchReport((name + "_cost_ms").c_str(), median(wallSaved));
+        benchReport((name + "_cost_cpu_ms").c_str(), median(cpuSaved));
     }
     benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
     benchMetaballs();
