@@ -123,28 +123,29 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
 }
 
 // The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
-// on the other sides), turned over since a window's row 0 is its bottom.
+// on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
+// only where there are any; a picture shown at its own size lands every pixel on a texel
+// centre, where the nearest texel is all that linear filtering would give, for less.
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(d.window, &width, &height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    clearBoundDrawFramebuffer(0xFF000000);
     GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
+    if (r.width != width || r.height != height) clearBoundDrawFramebuffer(0xFF000000);
+    const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
     if (r.width > 0 && r.height > 0 && d.backBufferBlank) {
         // A blank picture is its colour: cleared into its place, no blit needed.
-        if (d.backBufferBlankColour != 0xFF000000u) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(r.x, r.y, r.width, r.height);
-            clearBoundDrawFramebuffer(d.backBufferBlankColour);
-            glDisable(GL_SCISSOR_TEST);
-        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, r.y, r.width, r.height);
+        clearBoundDrawFramebuffer(d.backBufferBlankColour);
+        glDisable(GL_SCISSOR_TEST);
     } else if (r.width > 0 && r.height > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER,
                           showsBackBufferItself() ? b.framebuffer : b.resolveFramebuffer);
         glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
-                          r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          r.y, GL_COLOR_BUFFER_BIT, ownSize ? GL_NEAREST : GL_LINEAR);
     }
     if (swap) SDL_GL_SwapWindow(d.window);
 }

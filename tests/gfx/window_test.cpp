@@ -2,6 +2,8 @@
 // display (CTest runs it under Xvfb when there is one); skipped without.
 #include <SDL.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/device.h"
@@ -69,6 +71,68 @@ TEST(WindowDevice, PresentsOntoTheWindow) {
     EXPECT_EQ(pixel(320, 300), 0x000000u); // lower middle: the picture's black
     EXPECT_EQ(pixel(100, 20), 0xFF0000u);  // inside the picture's left edge
     EXPECT_EQ(pixel(60, 20), 0x000000u);   // the bar beside it
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    gfxDestroy();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+// A window of the picture's own size has no bars: it must show every pixel of the picture as it
+// is, and a blank picture after a drawn one must replace all of it.
+TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("gfx", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    std::string error;
+    ASSERT_TRUE(gfxCreateOnWindow(window, GfxConfig{}, error)) << error;
+    for (int i = 0; i < 20; ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxClear(0xFF000000, 1.0f, 0);
+    // Colours that change from pixel to pixel along both axes, so that a shifted or filtered copy
+    // shows.
+    struct {
+        float x, y, z;
+        uint32_t colour;
+    } quad[4] = {{-1, -1, 0.5f, 0xFF0000FF},
+                 {-1, 1, 0.5f, 0xFFFF0000},
+                 {1, 1, 0.5f, 0xFF00FF00},
+                 {1, -1, 0.5f, 0xFFFFFFFF}};
+    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof quad[0]);
+    gfxPresent();
+    std::vector<uint8_t> picture;
+    int w = 0, h = 0;
+    gfxReadTarget(gfxBackBuffer(), picture, w, h); // row 0 is the picture's top
+    ASSERT_EQ(w, 1024);
+    std::vector<uint8_t> shown(picture.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, shown.data()); // row 0 its bottom
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (picture[(size_t(y) * 1024 + x) * 4 + c] !=
+                    shown[(size_t(767 - y) * 1024 + x) * 4 + c])
+                    differing++;
+    EXPECT_EQ(differing, 0);
+
+    gfxClear(0xFF000000, 1.0f, 0); // blank: shown without drawing
+    gfxPresent();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    int lit = 0;
+    for (size_t i = 0; i < shown.size(); i += 4)
+        if (shown[i] || shown[i + 1] || shown[i + 2]) lit++;
+    EXPECT_EQ(lit, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     gfxDestroy();
     SDL_DestroyWindow(window);
