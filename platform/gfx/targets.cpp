@@ -125,7 +125,7 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
 // The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
 // on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
 // only where there are any; a picture shown at its own size lands every pixel on a texel
-// centre, where the nearest texel is all that linear filtering would give, for less.
+// centre, where the nearest texel is all that linear filtering would give.
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
@@ -134,7 +134,6 @@ static void showOnWindow(bool swap) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
     if (r.width != width || r.height != height) clearBoundDrawFramebuffer(0xFF000000);
-    const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
     if (r.width > 0 && r.height > 0 && d.backBufferBlank) {
         // A blank picture is its colour: cleared into its place, no blit needed.
         glEnable(GL_SCISSOR_TEST);
@@ -142,6 +141,7 @@ static void showOnWindow(bool swap) {
         clearBoundDrawFramebuffer(d.backBufferBlankColour);
         glDisable(GL_SCISSOR_TEST);
     } else if (r.width > 0 && r.height > 0) {
+        const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER,
                           showsBackBufferItself() ? b.framebuffer : b.resolveFramebuffer);
         glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,

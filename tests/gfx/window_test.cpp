@@ -2,6 +2,7 @@
 // display (CTest runs it under Xvfb when there is one); skipped without.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,16 +35,36 @@ TEST(Letterbox, KeepsTheAspectWithBarsOnTheOtherSides) {
     }
 }
 
-TEST(WindowDevice, PresentsOntoTheWindow) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("gfx", 0, 0, 640, 360, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    std::string error;
-    ASSERT_TRUE(gfxCreateOnWindow(window, GfxConfig{}, error)) << error;
-    for (int i = 0; i < 20; ++i) { // let the window be mapped, or GL owns none of its pixels
+// A window of this size with the device on it, mapped (until it is, GL owns none of its
+// pixels); nullptr with the reason in `failure` when either cannot be had.
+SDL_Window* openDeviceWindow(int width, int height, std::string& failure) {
+    SDL_Window* window = SDL_CreateWindow("gfx", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    if (!window) {
+        failure = SDL_GetError();
+        return nullptr;
+    }
+    if (!gfxCreateOnWindow(window, GfxConfig{}, failure)) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    for (int i = 0; i < 20; ++i) {
         SDL_PumpEvents();
         SDL_Delay(5);
     }
+    return window;
+}
+
+void closeDeviceWindow(SDL_Window* window) {
+    gfxDestroy();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+TEST(WindowDevice, PresentsOntoTheWindow) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    std::string failure;
+    SDL_Window* window = openDeviceWindow(640, 360, failure);
+    ASSERT_NE(window, nullptr) << failure;
     gfxSetRenderTarget(gfxBackBuffer());
     gfxClear(0xFF000000, 1.0f, 0);
     const float top[4][3] = {{-1, 0.5f, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {1, 0.5f, 0.5f}};
@@ -72,23 +93,16 @@ TEST(WindowDevice, PresentsOntoTheWindow) {
     EXPECT_EQ(pixel(100, 20), 0xFF0000u);  // inside the picture's left edge
     EXPECT_EQ(pixel(60, 20), 0x000000u);   // the bar beside it
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    gfxDestroy();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    closeDeviceWindow(window);
 }
 
 // A window of the picture's own size has no bars: it must show every pixel of the picture as it
 // is, and a blank picture after a drawn one must replace all of it.
 TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("gfx", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    std::string error;
-    ASSERT_TRUE(gfxCreateOnWindow(window, GfxConfig{}, error)) << error;
-    for (int i = 0; i < 20; ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(5);
-    }
+    std::string failure;
+    SDL_Window* window = openDeviceWindow(1024, 768, failure);
+    ASSERT_NE(window, nullptr) << failure;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     ASSERT_EQ(width, 1024);
@@ -134,9 +148,7 @@ TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
         if (shown[i] || shown[i + 1] || shown[i + 2]) lit++;
     EXPECT_EQ(lit, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    gfxDestroy();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    closeDeviceWindow(window);
 }
 
 } // namespace
