@@ -121,7 +121,8 @@ int gfxSetBackBufferSamples(int samples) {
         d.config.multiSamples = before;
         createBackBuffer(error);
     }
-    gfxBindFramebuffer(d.target->framebuffer);
+    gfxChooseWhereBackBufferDraws();
+    gfxBindTarget(*d.target);
     return d.samples;
 }
 
@@ -185,6 +186,7 @@ bool gfxInitDevice(std::string& error) {
     d.rawBase = ~size_t(0);
 
     d.target = &d.backBuffer;
+    gfxChooseWhereBackBufferDraws();
     gfxSetRenderTarget(&d.backBuffer);
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
@@ -214,6 +216,7 @@ bool gfxCreateHeadless(const GfxConfig& config, std::string& error) {
     GfxDevice& d = gfxDevice;
     if (d.created) gfxDestroy();
     d.config = config;
+    d.windowCanBeTarget = false;
     if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return false;
@@ -284,6 +287,12 @@ bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string&
     d.window = window;
     d.sdlContext = context;
     SDL_GL_SetSwapInterval(1); // one vertical retrace per present
+    int depthBits = 0, stencilBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+    d.windowCanBeTarget =
+        depthBits >= 24 && stencilBits >= 8 &&
+        (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     if (!gfxInitDevice(error)) {
         gfxDestroy();
         return false;

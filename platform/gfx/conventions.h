@@ -4,7 +4,9 @@
 // terms (clip y negated): GL row 0 of a target then holds the top row of the picture. Texture
 // v = 0 is GL's t = 0, which is row 0 for rendered pictures and for uploaded images alike, and a
 // read-back with glReadPixels is top-down as it comes. Only the final blit onto a window turns
-// the picture over, since a window's row 0 is its bottom.
+// the picture over, since a window's row 0 is its bottom. A back buffer drawn on the window
+// itself keeps the same clip mapping; the clip origin turned over (glClipControl) puts its row 0
+// at the window's top, and its read-back is turned over on the processor.
 //
 // Winding. The flip mirrors the picture, so a triangle clockwise on the screen is
 // counter-clockwise in GL's window coordinates: GL's front faces (GL_CCW) are Direct3D's
@@ -61,3 +63,4 @@ inline void unpackColour(uint32_t argb, float rgba[4]) {
 // Point sprites: texture (0, 0) is the sprite's top-left corner on the screen, which the flip puts
 // at GL's lower window edge.
 inline constexpr GLint pointSpriteOrigin = GL_LOWER_LEFT;
+inline constexpr GLint pointSpriteOriginOnWindow = GL_UPPER_LEFT;

@@ -19,6 +19,9 @@ struct GfxSurface {
     GLuint resolveFramebuffer = 0, resolveColour = 0; // back buffer only: the presented picture
     uint32_t width = 0, height = 0;
     GfxTexture* texture = nullptr; // null for the back buffer
+    // The back buffer without multisampling in a window of its size draws straight into the
+    // window's own framebuffer (0, rows bottom-up), so that presenting it copies nothing.
+    bool onWindow = false;
 };
 
 struct GfxTexture {
@@ -132,6 +135,7 @@ struct GlCache {
     GLenum cullFace = 0, blendSource = 0, blendDestination = 0;
     GLint magFilter = 0, minFilter = 0;
     uint32_t viewportWidth = 0, viewportHeight = 0;
+    int clipUpperLeft = -1;
 };
 
 struct GfxDevice {
@@ -142,6 +146,9 @@ struct GfxDevice {
     GfxConfig config; // multiSamples: the count asked for
     GfxSurface backBuffer;
     int samples = 0; // samples per pixel the back buffer has (1: none)
+    // The window's framebuffer has depth and stencil and the driver can turn the clip origin
+    // over: the back buffer can then be drawn on the window itself.
+    bool windowCanBeTarget = false;
     // The back buffer holds nothing but a clear of this colour (0xAARRGGBB): presenting it needs
     // no resolve, which spares the driver's resolve programs until a frame is really drawn.
     bool backBufferBlank = false;
@@ -190,6 +197,8 @@ bool gfxInitDevice(std::string& error); // GL objects, once a context is current
 void gfxFlush();                        // issues the pending batch
 void gfxApplyState(const DrawState& s, GLenum primitive);
 void gfxBindFramebuffer(GLuint framebuffer);
+void gfxBindTarget(const GfxSurface& target); // its framebuffer, with the clip origin it needs
+void gfxChooseWhereBackBufferDraws();         // on the window itself, or on its own framebuffer
 void gfxBindVertexArray(GLuint vertexArray);
 void gfxUseProgram(GLuint program);
 bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int samples,

@@ -57,7 +57,9 @@ void gfxDestroy();
 // ---- targets and frames -------------------------------------------------------------------
 
 // The back buffer: an offscreen target of the configured size with its samples per pixel, the
-// most the driver gives up to the configured count (4, then 2, then none).
+// most the driver gives up to the configured count (4, then 2, then none). Without multisampling,
+// on a window whose drawable is its size (and that has depth and stencil), it is the window's own
+// framebuffer, so that a present copies nothing; a present after a resize chooses again.
 GfxSurface* gfxBackBuffer();
 // The samples per pixel the back buffer has: 4, 2 or 1 (no multisampling).
 int gfxBackBufferSamples();

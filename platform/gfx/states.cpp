@@ -134,7 +134,7 @@ static void applyStencil(GfxStencil mode, int& cached) {
 void gfxApplyState(const DrawState& s, GLenum primitive) {
     GfxDevice& d = gfxDevice;
     GlCache& c = d.gl;
-    gfxBindFramebuffer(s.target->framebuffer);
+    gfxBindTarget(*s.target);
     if (s.target == &d.backBuffer) d.backBufferBlank = false;
     setCap(GL_DEPTH_TEST, s.depthTest, c.depthTest);
     if (c.depthWrite != int(s.depthWrite)) {

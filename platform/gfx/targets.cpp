@@ -13,6 +13,38 @@ void gfxBindFramebuffer(GLuint framebuffer) {
     c.framebuffer = framebuffer;
 }
 
+// A target on the window keeps the picture's row 0 at the window's top: the clip origin turned
+// over flips GL's rows back (rasterization and facing stay as for the other targets), but not
+// the sprites' texture coordinates, whose origin turns with it.
+void gfxBindTarget(const GfxSurface& target) {
+    GlCache& c = gfxDevice.gl;
+    gfxBindFramebuffer(target.onWindow ? 0 : target.framebuffer);
+    if (gfxDevice.windowCanBeTarget && c.clipUpperLeft != int(target.onWindow)) {
+        glClipControl(target.onWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN,
+                          target.onWindow ? pointSpriteOriginOnWindow : pointSpriteOrigin);
+        c.clipUpperLeft = int(target.onWindow);
+    }
+}
+
+static void drawableSize(int& width, int& height) {
+    width = height = 0;
+    SDL_GL_GetDrawableSize(gfxDevice.window, &width, &height);
+}
+
+void gfxChooseWhereBackBufferDraws() {
+    GfxDevice& d = gfxDevice;
+    GfxSurface& b = d.backBuffer;
+    int width = 0, height = 0;
+    if (d.window) drawableSize(width, height);
+    bool onWindow =
+        d.windowCanBeTarget && d.samples == 1 && width == int(b.width) && height == int(b.height);
+    if (onWindow == b.onWindow) return;
+    b.onWindow = onWindow;
+    d.gl.framebuffer = ~0u;
+    if (d.target == &b) gfxBindTarget(b);
+}
+
 GfxSurface* gfxBackBuffer() {
     return &gfxDevice.backBuffer;
 }
@@ -27,7 +59,7 @@ void gfxSetRenderTarget(GfxSurface* target) {
     gfxFlush();
     d.target = target;
     d.states.target = target;
-    gfxBindFramebuffer(target->framebuffer);
+    gfxBindTarget(*target);
     if (d.gl.viewportWidth != target->width || d.gl.viewportHeight != target->height) {
         glViewport(0, 0, int(target->width), int(target->height));
         d.gl.viewportWidth = target->width;
@@ -39,7 +71,7 @@ void gfxSetRenderTarget(GfxSurface* target) {
 void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    gfxBindFramebuffer(d.target->framebuffer);
+    gfxBindTarget(*d.target);
     float rgba[4];
     unpackColour(colour, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -60,7 +92,7 @@ void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, floa
                           uint32_t stencil) {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    gfxBindFramebuffer(d.target->framebuffer);
+    gfxBindTarget(*d.target);
     glClearDepth(depth);
     glClearStencil(int(stencil));
     if (d.gl.depthWrite != 1) {
@@ -71,10 +103,13 @@ void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, floa
     float rgba[4];
     unpackColour(colour, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    // Target rows are GL rows (the picture is drawn upside down in GL terms).
+    // Target rows are GL rows (the picture is drawn upside down in GL terms), but for a target
+    // on the window, whose GL row 0 is the bottom.
     glEnable(GL_SCISSOR_TEST);
     for (int i = 0; i < count; ++i) {
-        glScissor(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        const GfxRect& r = rects[i];
+        int y = d.target->onWindow ? int(d.target->height) - r.y - r.height : r.y;
+        glScissor(r.x, y, r.width, r.height);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -129,8 +164,12 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
+    if (b.onWindow) { // drawn there already
+        if (swap) SDL_GL_SwapWindow(d.window);
+        return;
+    }
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(d.window, &width, &height);
+    drawableSize(width, height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
     if (r.width != width || r.height != height) clearBoundDrawFramebuffer(0xFF000000);
@@ -156,7 +195,9 @@ void gfxPresent() {
     if (!showsBackBufferItself()) resolveBackBuffer();
     if (d.window) showOnWindow(true);
     d.gl.framebuffer = ~0u; // the blits moved both bindings
-    gfxBindFramebuffer(d.target->framebuffer);
+    // A window resized since: its back buffer is drawn where the next frame can show it.
+    gfxChooseWhereBackBufferDraws();
+    gfxBindTarget(*d.target);
     ++d.stats.presents;
 }
 
@@ -195,7 +236,14 @@ void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, i
     }
     bool resolved = target == &d.backBuffer && !showsBackBufferItself();
     GLuint framebuffer = resolved ? target->resolveFramebuffer : target->framebuffer;
-    gfxBindFramebuffer(framebuffer);
+    gfxBindFramebuffer(target->onWindow ? 0 : framebuffer);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    gfxBindFramebuffer(d.target->framebuffer);
+    if (target->onWindow) { // the window's rows come bottom-up
+        const size_t rowBytes = size_t(width) * 4;
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(rgba.begin() + ptrdiff_t(top * rowBytes),
+                             rgba.begin() + ptrdiff_t((top + 1) * rowBytes),
+                             rgba.begin() + ptrdiff_t(bottom * rowBytes));
+    }
+    gfxBindTarget(*d.target);
 }

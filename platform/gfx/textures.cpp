@@ -39,7 +39,7 @@ GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget)
             return nullptr;
         }
         t->renderTarget = true;
-        gfxBindFramebuffer(gfxDevice.target->framebuffer);
+        gfxBindTarget(*gfxDevice.target);
     }
     return t;
 }

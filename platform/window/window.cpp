@@ -59,6 +59,9 @@ SDL_Window* windowCreate(const WindowRequest& request, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Depth and stencil of the window's own framebuffer let a picture be drawn straight into it.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     int y = x, width = request.width, height = request.height;
@@ -78,6 +81,11 @@ SDL_Window* windowCreate(const WindowRequest& request, std::string& error) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
     windowState.window = SDL_CreateWindow(request.title, x, y, width, height, flags);
+    if (!windowState.window) { // none with those: SDL's defaults, and the picture copied over
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        windowState.window = SDL_CreateWindow(request.title, x, y, width, height, flags);
+    }
     if (!windowState.window) error = std::string("cannot open a window: ") + SDL_GetError();
     return windowState.window;
 }

@@ -37,13 +37,15 @@ TEST(Letterbox, KeepsTheAspectWithBarsOnTheOtherSides) {
 
 // A window of this size with the device on it, mapped (until it is, GL owns none of its
 // pixels); nullptr with the reason in `failure` when either cannot be had.
-SDL_Window* openDeviceWindow(int width, int height, std::string& failure) {
+SDL_Window* openDeviceWindow(int width, int height, std::string& failure, int samples = 4) {
     SDL_Window* window = SDL_CreateWindow("gfx", 0, 0, width, height, SDL_WINDOW_OPENGL);
     if (!window) {
         failure = SDL_GetError();
         return nullptr;
     }
-    if (!gfxCreateOnWindow(window, GfxConfig{}, failure)) {
+    GfxConfig config;
+    config.multiSamples = samples;
+    if (!gfxCreateOnWindow(window, config, failure)) {
         SDL_DestroyWindow(window);
         return nullptr;
     }
@@ -58,6 +60,25 @@ void closeDeviceWindow(SDL_Window* window) {
     gfxDestroy();
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+uint32_t rgbAt(const std::vector<uint8_t>& picture, int x, int y) {
+    const uint8_t* p = &picture[(size_t(y) * 1024 + x) * 4];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// Pixels of a 1024 x 768 picture (top-down RGBA) that the window's back buffer does not show at
+// the same place: Mesa's software renderer keeps it as it was swapped, GL row 0 at the bottom.
+int pixelsNotShownUpright(const std::vector<uint8_t>& picture) {
+    std::vector<uint8_t> shown(picture.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (rgbAt(picture, x, y) != rgbAt(shown, x, 767 - y)) differing++;
+    return differing;
 }
 
 TEST(WindowDevice, PresentsOntoTheWindow) {
@@ -125,18 +146,8 @@ TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
     int w = 0, h = 0;
     gfxReadTarget(gfxBackBuffer(), picture, w, h); // row 0 is the picture's top
     ASSERT_EQ(w, 1024);
+    EXPECT_EQ(pixelsNotShownUpright(picture), 0);
     std::vector<uint8_t> shown(picture.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, shown.data()); // row 0 its bottom
-    int differing = 0;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (picture[(size_t(y) * 1024 + x) * 4 + c] !=
-                    shown[(size_t(767 - y) * 1024 + x) * 4 + c])
-                    differing++;
-    EXPECT_EQ(differing, 0);
 
     gfxClear(0xFF000000, 1.0f, 0); // blank: shown without drawing
     gfxPresent();
@@ -149,6 +160,110 @@ TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
     EXPECT_EQ(lit, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     closeDeviceWindow(window);
+}
+
+// A scene that shows where rows, facing, scissors, the stencil and sprite coordinates land: a
+// clear of the top rows and the left columns, a triangle of each winding (the default culls one),
+// a marked quad kept out of a larger one, and a point sprite whose texture is red above and blue
+// below.
+void drawOrientationProbe(GfxTexture* sprite) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    gfxSetRenderTarget(gfxBackBuffer());
+    gfxClear(0xFF000000, 1.0f, 0);
+    const GfxRect lines[2] = {{0, 0, 1024, 3}, {0, 0, 5, 768}};
+    gfxClearColourWithin(lines, 2, 0xFFFF00FF, 1.0f, 0);
+    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+    const Vertex clockwise[3] = {{-0.9f, 0.9f, 0.5f, 0xFF00FF00},
+                                 {-0.5f, 0.9f, 0.5f, 0xFF00FF00},
+                                 {-0.9f, 0.3f, 0.5f, 0xFF00FF00}};
+    const Vertex counterClockwise[3] = {{0.5f, 0.9f, 0.5f, 0xFFFF0000},
+                                        {0.9f, 0.3f, 0.5f, 0xFFFF0000},
+                                        {0.9f, 0.9f, 0.5f, 0xFFFF0000}};
+    gfxDrawUP(GfxPrimitive::TriangleList, 1, clockwise, sizeof(Vertex));
+    gfxDrawUP(GfxPrimitive::TriangleList, 1, counterClockwise, sizeof(Vertex));
+    const Vertex marked[4] = {{-0.2f, -0.3f, 0.5f, 0xFF0000FF},
+                              {-0.2f, 0.1f, 0.5f, 0xFF0000FF},
+                              {0.1f, 0.1f, 0.5f, 0xFF0000FF},
+                              {0.1f, -0.3f, 0.5f, 0xFF0000FF}};
+    const Vertex around[4] = {{-0.4f, -0.6f, 0.7f, 0xFFFFFF00},
+                              {-0.4f, 0.2f, 0.7f, 0xFFFFFF00},
+                              {0.3f, 0.2f, 0.7f, 0xFFFFFF00},
+                              {0.3f, -0.6f, 0.7f, 0xFFFFFF00}};
+    gfxSetStencil(GfxStencil::Mark);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, marked, sizeof(Vertex));
+    gfxSetStencil(GfxStencil::OutsideMark);
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, around, sizeof(Vertex));
+    gfxSetStencil(GfxStencil::Off);
+    gfxSetTexture(sprite);
+    gfxSetPointSprites(true);
+    gfxSetPointSize(40.0f);
+    const Vertex point = {0.6f, -0.6f, 0.5f, 0xFFFFFFFF};
+    gfxDrawUP(GfxPrimitive::PointList, 1, &point, sizeof(Vertex));
+    gfxSetPointSprites(false);
+    gfxSetTexture(nullptr);
+}
+
+GfxTexture* redOverBlueTexture() {
+    GfxTexture* texture = gfxCreateTexture(2, 2, false);
+    GfxLockedRect texels = gfxLockTexture(texture);
+    texels.texels[0] = texels.texels[1] = 0xFFFF0000;
+    uint32_t* below = texels.texels + texels.pitch / 4;
+    below[0] = below[1] = 0xFF0000FF;
+    gfxUnlockTexture(texture);
+    return texture;
+}
+
+// Without multisampling, a window of the picture's size is drawn on directly (its framebuffer
+// turned over by the clip origin): the picture must be the one drawn headless, upright on the
+// window, and a window resized since must go back to the copy.
+TEST(WindowDevice, DrawsAnUnsampledPictureOnTheWindowAsDrawnHeadless) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    std::string failure;
+    SDL_Window* window = openDeviceWindow(1024, 768, failure, 1);
+    SDL_GL_ResetAttributes();
+    ASSERT_NE(window, nullptr) << failure;
+    ASSERT_TRUE(gfxBackBuffer()->onWindow) << "the picture is not drawn on the window";
+    drawOrientationProbe(redOverBlueTexture());
+    std::vector<uint8_t> onWindow;
+    int w = 0, h = 0;
+    gfxReadTarget(gfxBackBuffer(), onWindow, w, h);
+    gfxPresent();
+    EXPECT_EQ(pixelsNotShownUpright(onWindow), 0);
+    EXPECT_EQ(rgbAt(onWindow, 512, 1), 0xFF00FFu); // the cleared top rows
+    EXPECT_EQ(rgbAt(onWindow, 512, 3), 0x000000u);
+
+    SDL_SetWindowSize(window, 800, 600);
+    for (int i = 0; i < 20; ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    gfxPresent();
+    EXPECT_FALSE(gfxBackBuffer()->onWindow) << "a resized window is still drawn on";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    closeDeviceWindow(window);
+
+    GfxConfig unsampled;
+    unsampled.multiSamples = 1;
+    ASSERT_TRUE(gfxCreateHeadless(unsampled, failure)) << failure;
+    drawOrientationProbe(redOverBlueTexture());
+    gfxPresent();
+    std::vector<uint8_t> headless;
+    gfxReadTarget(gfxBackBuffer(), headless, w, h);
+    gfxDestroy();
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (rgbAt(onWindow, x, y) != rgbAt(headless, x, y)) differing++;
+    EXPECT_EQ(differing, 0);
+    // What the probe must show for the comparison to mean anything.
+    EXPECT_EQ(rgbAt(headless, 2, 400), 0xFF00FFu);   // the cleared left columns
+    EXPECT_EQ(rgbAt(headless, 130, 100), 0x00FF00u); // the clockwise triangle is kept
+    EXPECT_EQ(rgbAt(headless, 900, 60), 0x000000u);  // the counter-clockwise one culled
 }
 
 } // namespace
