@@ -51,11 +51,27 @@ bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int 
 
 static void deleteBackBuffer(GfxSurface& b) {
     GLuint framebuffers[2] = {b.framebuffer, b.resolveFramebuffer};
-    GLuint renderbuffers[3] = {b.colour, b.depthStencil, b.resolveColour};
+    GLuint renderbuffers[2] = {b.colour, b.depthStencil};
+    GLuint textures[2] = {b.colourTexture, b.resolveTexture};
     glDeleteFramebuffers(2, framebuffers);
-    glDeleteRenderbuffers(3, renderbuffers);
-    b.framebuffer = b.resolveFramebuffer = b.colour = b.depthStencil = b.resolveColour = 0;
+    glDeleteRenderbuffers(2, renderbuffers);
+    glDeleteTextures(2, textures);
+    b.framebuffer = b.resolveFramebuffer = b.colour = b.depthStencil = 0;
+    b.colourTexture = b.resolveTexture = 0;
     gfxDevice.gl.framebuffer = ~0u;
+    gfxDevice.gl.texture = ~0u;
+}
+
+// A texture of the back buffer's size without alpha (X8R8G8B8, as the back buffer).
+static GLuint createPictureTexture(uint32_t width, uint32_t height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, int(width), int(height), 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 nullptr);
+    gfxDevice.gl.texture = ~0u;
+    return texture;
 }
 
 // The back buffer with the most samples per pixel the driver gives, up to the configured count:
@@ -73,13 +89,17 @@ static bool createBackBuffer(std::string& error) {
         deleteBackBuffer(b);
         while (glGetError() != GL_NO_ERROR) {
         }
-        if (!gfxCreateSurface(b, uint32_t(d.config.backBufferWidth),
-                              uint32_t(d.config.backBufferHeight), samples, 0, error) ||
+        const uint32_t width = uint32_t(d.config.backBufferWidth),
+                       height = uint32_t(d.config.backBufferHeight);
+        if (samples == 0) b.colourTexture = createPictureTexture(width, height);
+        if (!gfxCreateSurface(b, width, height, samples, b.colourTexture, error) ||
             glGetError() != GL_NO_ERROR)
             continue;
         GLint made = 0;
-        glBindRenderbuffer(GL_RENDERBUFFER, b.colour);
-        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        if (samples > 0) {
+            glBindRenderbuffer(GL_RENDERBUFFER, b.colour);
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        }
         if (made > samples) continue;
         d.samples = made > 1 ? made : 1;
         break;
@@ -92,11 +112,9 @@ static bool createBackBuffer(std::string& error) {
     error.clear();
     glGenFramebuffers(1, &b.resolveFramebuffer);
     gfxBindFramebuffer(b.resolveFramebuffer);
-    glGenRenderbuffers(1, &b.resolveColour);
-    glBindRenderbuffer(GL_RENDERBUFFER, b.resolveColour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, int(b.width), int(b.height));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              b.resolveColour);
+    b.resolveTexture = createPictureTexture(b.width, b.height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.resolveTexture,
+                           0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         error = "the back buffer's resolve target is incomplete";
         return false;
@@ -206,6 +224,7 @@ static void releaseObjects() {
     d.linked.clear();
     for (FixedProgram& f : d.fixed)
         f = FixedProgram{};
+    d.scaledPicture = ScaledPicture{};
     d.batch.clear();
     d.batchOpen = false;
     d.backBuffer = GfxSurface{};

@@ -14,9 +14,12 @@
 
 struct GfxSurface {
     GLuint framebuffer = 0;  // where draws land (multisampled for the back buffer)
-    GLuint colour = 0;       // renderbuffer of the back buffer; textures render into themselves
+    GLuint colour = 0;       // renderbuffer of a multisampled back buffer; others are textures
     GLuint depthStencil = 0; // renderbuffer, 24 bits depth and 8 stencil, the target's size
-    GLuint resolveFramebuffer = 0, resolveColour = 0; // back buffer only: the presented picture
+    // Back buffer only: its colour without multisampling, and the presented picture (the resolve
+    // target). Textures, so that a window can be shown them scaled by a draw.
+    GLuint colourTexture = 0;
+    GLuint resolveFramebuffer = 0, resolveTexture = 0;
     uint32_t width = 0, height = 0;
     GfxTexture* texture = nullptr; // null for the back buffer
     // The back buffer without multisampling in a window of its size draws straight into the
@@ -128,6 +131,12 @@ struct StreamBuffer {
     size_t capacity = 0, head = 0;
 };
 
+// The program that draws a picture scaled onto a window, made at its first use.
+struct ScaledPicture {
+    GLuint program = 0, vertexArray = 0, sampler = 0;
+    bool failed = false; // it does not build: windows get the driver's scaled blit
+};
+
 // What OpenGL was last told, to skip calls that would change nothing.
 struct GlCache {
     GLuint framebuffer = ~0u, program = ~0u, vertexArray = ~0u, texture = ~0u;
@@ -169,6 +178,7 @@ struct GfxDevice {
     StreamBuffer vertexStream, indexStream;
 
     FixedProgram fixed[8];
+    ScaledPicture scaledPicture;
     std::deque<LinkedProgram> linked; // stable addresses
 
     // The pending batch of fixed-function draws.
@@ -203,6 +213,11 @@ void gfxBindVertexArray(GLuint vertexArray);
 void gfxUseProgram(GLuint program);
 bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int samples,
                       GLuint colourTexture, std::string& error);
+GLuint gfxBuildProgram(const std::string& vertexSource, const std::string& pixelSource,
+                       std::string& error); // 0 with the log in `error` when it fails
+// Draws the texture over the rectangle (window pixels) of the bound draw framebuffer with linear
+// filtering, row 0 at the top; false when its program does not build.
+bool gfxDrawScaledPicture(GLuint texture, const GfxRect& r);
 FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites);
 LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
                                 std::string* error);

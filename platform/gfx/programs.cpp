@@ -120,6 +120,16 @@ static GLuint linkProgram(GLuint vertex, GLuint pixel, std::string& error) {
     return program;
 }
 
+GLuint gfxBuildProgram(const std::string& vertexSource, const std::string& pixelSource,
+                       std::string& error) {
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint pixel = vertex ? compileShader(GL_FRAGMENT_SHADER, pixelSource, error) : 0;
+    GLuint program = vertex && pixel ? linkProgram(vertex, pixel, error) : 0;
+    glDeleteShader(vertex);
+    glDeleteShader(pixel);
+    return program;
+}
+
 static std::string vertexPrelude() {
     return std::string("#version 330 core\n") + glslClipMapping;
 }
@@ -132,16 +142,12 @@ FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites) {
     if (fog) defines += "#define FOG\n";
     if (sprites) defines += "#define SPRITES\n";
     std::string error;
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexPrelude() + fixedVertexSource, error);
-    GLuint pixel = compileShader(GL_FRAGMENT_SHADER,
-                                 "#version 330 core\n" + defines + fixedPixelSource, error);
-    if (vertex && pixel) f.program = linkProgram(vertex, pixel, error);
+    f.program = gfxBuildProgram(vertexPrelude() + fixedVertexSource,
+                                "#version 330 core\n" + defines + fixedPixelSource, error);
     if (!f.program) {
         std::fprintf(stderr, "graphics: the fixed-function emulation fails: %s\n", error.c_str());
         return nullptr;
     }
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
     GLuint p = f.program;
     f.world = glGetUniformLocation(p, "world");
     f.view = glGetUniformLocation(p, "view");

@@ -160,7 +160,8 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
 // The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
 // on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
 // only where there are any; a picture shown at its own size lands every pixel on a texel
-// centre, where the nearest texel is all that linear filtering would give.
+// centre, where the nearest texel is all that linear filtering would give, and is copied by a
+// blit, which costs less there than a draw; a scaled one is drawn.
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
@@ -181,10 +182,12 @@ static void showOnWindow(bool swap) {
         glDisable(GL_SCISSOR_TEST);
     } else if (r.width > 0 && r.height > 0) {
         const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER,
-                          showsBackBufferItself() ? b.framebuffer : b.resolveFramebuffer);
-        glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
-                          r.y, GL_COLOR_BUFFER_BIT, ownSize ? GL_NEAREST : GL_LINEAR);
+        const bool itself = showsBackBufferItself();
+        if (ownSize || !gfxDrawScaledPicture(itself ? b.colourTexture : b.resolveTexture, r)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, itself ? b.framebuffer : b.resolveFramebuffer);
+            glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
+                              r.y, GL_COLOR_BUFFER_BIT, ownSize ? GL_NEAREST : GL_LINEAR);
+        }
     }
     if (swap) SDL_GL_SwapWindow(d.window);
 }

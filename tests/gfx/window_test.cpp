@@ -113,6 +113,7 @@ TEST(WindowDevice, PresentsOntoTheWindow) {
     EXPECT_EQ(pixel(320, 300), 0x000000u); // lower middle: the picture's black
     EXPECT_EQ(pixel(100, 20), 0xFF0000u);  // inside the picture's left edge
     EXPECT_EQ(pixel(60, 20), 0x000000u);   // the bar beside it
+    EXPECT_NE(gfxDevice.scaledPicture.program, 0u) << "the scaled picture was not drawn";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     closeDeviceWindow(window);
 }
@@ -244,6 +245,20 @@ TEST(WindowDevice, DrawsAnUnsampledPictureOnTheWindowAsDrawnHeadless) {
     }
     gfxPresent();
     EXPECT_FALSE(gfxBackBuffer()->onWindow) << "a resized window is still drawn on";
+    // Drawn on its own framebuffer again, the picture reaches the window scaled to 800 x 600.
+    drawOrientationProbe(redOverBlueTexture());
+    gfxPresent();
+    EXPECT_NE(gfxDevice.scaledPicture.program, 0u) << "the scaled picture was not drawn";
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    auto shownAt = [](int x, int y) { // window pixels from the top
+        uint8_t p[4] = {};
+        glReadPixels(x, 599 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    EXPECT_EQ(shownAt(1, 300), 0xFF00FFu);  // the cleared left columns
+    EXPECT_EQ(shownAt(101, 78), 0x00FF00u); // the clockwise triangle
+    EXPECT_EQ(shownAt(703, 47), 0x000000u); // where the other one was culled
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     closeDeviceWindow(window);
 
