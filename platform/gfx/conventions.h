@@ -61,6 +61,6 @@ inline void unpackColour(uint32_t argb, float rgba[4]) {
 }
 
 // Point sprites: texture (0, 0) is the sprite's top-left corner on the screen, which the flip puts
-// at GL's lower window edge.
+// at GL's lower window edge; on a target drawn on the window, unflipped, it stays at the upper.
 inline constexpr GLint pointSpriteOrigin = GL_LOWER_LEFT;
 inline constexpr GLint pointSpriteOriginOnWindow = GL_UPPER_LEFT;
