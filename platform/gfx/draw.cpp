@@ -11,6 +11,7 @@
 #include "platform/gfx/device.h"
 
 static constexpr size_t minimumStream = size_t(1) << 20;
+static constexpr GLsizei drawPieceVertices = 480; // whole triangles, and whole points
 
 size_t gfxStreamWrite(StreamBuffer& s, const void* data, size_t size, size_t alignment) {
     size_t head = (s.head + alignment - 1) / alignment * alignment;
@@ -119,8 +120,16 @@ void gfxFlush() {
         size_t offset = gfxStreamWrite(d.vertexStream, d.batch.data(),
                                        d.batch.size() * sizeof(StreamVertex), sizeof(StreamVertex));
         gfxBindVertexArray(d.fixedVertexArray);
-        glDrawArrays(primitive, GLint(offset / sizeof(StreamVertex)), GLsizei(d.batch.size()));
-        ++d.stats.glDraws;
+        // A draw of which any vertex lies off the screen goes through the driver's clipper,
+        // whose bookkeeping walks the whole draw every few hundred vertices: its cost grows
+        // with the square of the draw's size. Pieces of whole triangles keep it small and
+        // draw the same picture, in the same order.
+        const GLint first = GLint(offset / sizeof(StreamVertex));
+        const GLsizei count = GLsizei(d.batch.size());
+        for (GLsizei done = 0; done < count; done += drawPieceVertices) {
+            glDrawArrays(primitive, first + done, std::min(drawPieceVertices, count - done));
+            ++d.stats.glDraws;
+        }
     }
     d.batch.clear();
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/gfx/device.h"
 #include "tests/gfx/gfx_fixture.h"
 
 namespace {
@@ -57,6 +58,35 @@ TEST_F(GfxTest, DrawsSplitWhereTheStatesDiffer) {
     gfxFinish();
     EXPECT_EQ(gfxStats().glDraws - before.glDraws, 3u);
     EXPECT_GT(read(t).red(16, 16), 200); // the nearest star, at depth 1, fogged a little
+}
+
+// 100 translucent quads reaching past the target's left edge (so that the driver clips them),
+// each one column further right: a batch of 600 vertices, more than one GL draw takes. The pieces
+// give the picture of drawing the quads one by one, every layer once and in order.
+TEST_F(GfxTest, ALargeBatchIsDrawnInPiecesWithTheSamePicture) {
+    auto drawLayers = [this](bool merging, uint64_t& glDraws) {
+        GfxTexture* t = target(128);
+        gfxSetAlphaBlend(true);
+        gfxSetBlendFactors(GfxBlend::SourceAlpha, GfxBlend::InverseSourceAlpha);
+        gfxDevice.merging = merging;
+        GfxStats before = gfxStats();
+        for (int i = 0; i < 100; ++i) {
+            const uint32_t colour = 0x30000000u | uint32_t(i * 2) << 16 | uint32_t(255 - i);
+            drawQuad(-1.5f, -1, -0.9f + float(i) * (1.5f / 100), 1, 0, colour);
+        }
+        Picture p = read(t);
+        glDraws = gfxStats().glDraws - before.glDraws;
+        gfxDevice.merging = true;
+        gfxSetAlphaBlend(false);
+        return p;
+    };
+    uint64_t mergedDraws = 0, singleDraws = 0;
+    Picture merged = drawLayers(true, mergedDraws);
+    Picture single = drawLayers(false, singleDraws);
+    EXPECT_EQ(singleDraws, 100u);
+    EXPECT_EQ(mergedDraws, 2u); // 480 vertices, then 120
+    EXPECT_TRUE(merged.rgba == single.rgba);
+    EXPECT_NE(merged.at(4, 64), merged.at(120, 64)); // the layers differ across the target
 }
 
 struct MeshVertex {
