@@ -124,7 +124,7 @@ struct StreamVertex {
     float u, v;
 };
 
-// A ring of streaming memory in one buffer object: written forward, orphaned when full.
+// A ring of streaming memory in one buffer object: written forward, from 0 again when full.
 struct StreamBuffer {
     GLuint name = 0;
     GLenum target = 0;

@@ -16,8 +16,12 @@ static constexpr GLsizei drawPieceVertices = 480; // whole triangles, and whole 
 size_t gfxStreamWrite(StreamBuffer& s, const void* data, size_t size, size_t alignment) {
     size_t head = (s.head + alignment - 1) / alignment * alignment;
     glBindBuffer(GL_COPY_WRITE_BUFFER, s.name); // no vertex array state is touched
-    if (head + size > s.capacity) {
-        // Orphan the storage: draws already issued keep theirs, writing starts over at 0.
+    if (head + size > s.capacity && size <= s.capacity) {
+        // Writing starts over at 0 in the same storage; GL keeps the draws already issued
+        // reading what they were given. Orphaning the storage instead would make the software
+        // driver allocate and zero a new megabyte every few frames.
+        head = 0;
+    } else if (head + size > s.capacity) {
         s.capacity = std::max({s.capacity, minimumStream, size * 2});
         glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
         head = 0;

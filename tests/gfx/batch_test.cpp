@@ -89,6 +89,34 @@ TEST_F(GfxTest, ALargeBatchIsDrawnInPiecesWithTheSamePicture) {
     EXPECT_NE(merged.at(4, 64), merged.at(120, 64)); // the layers differ across the target
 }
 
+// Thousands of one-pixel quads of their own colours, each its own draw, write the vertex stream
+// past its end: writing starts over in the same storage, and every quad keeps its colour.
+TEST_F(GfxTest, TheVertexStreamStartsOverWhenFull) {
+    constexpr int side = 128;
+    GfxTexture* t = target(side);
+    gfxDevice.merging = false;
+    const size_t capacity = std::max(gfxDevice.vertexStream.capacity, size_t(1) << 20);
+    const size_t quadBytes = 6 * sizeof(StreamVertex);
+    const int quads = int(capacity / quadBytes) + 8 * side; // wraps once, 8 rows before the end
+    ASSERT_LE(quads, side * side);
+    auto colourOf = [](int i) { return 0xFF000000u | uint32_t(i) * 2654435761u >> 8; };
+    int restarts = 0;
+    for (int i = 0; i < quads; ++i) {
+        const float x = -1 + 2.0f * float(i % side) / side, y = 1 - 2.0f * float(i / side) / side;
+        const size_t head = gfxDevice.vertexStream.head;
+        drawQuad(x, y - 2.0f / side, x + 2.0f / side, y, 0, colourOf(i));
+        restarts += gfxDevice.vertexStream.head < head;
+    }
+    gfxDevice.merging = true;
+    EXPECT_EQ(gfxDevice.vertexStream.capacity, capacity); // no new storage
+    EXPECT_EQ(restarts, 1);
+    Picture p = read(t);
+    int wrong = 0;
+    for (int i = 0; i < quads; ++i)
+        wrong += p.at(i % side, i / side) != (colourOf(i) & 0xFFFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+}
+
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
