@@ -16,15 +16,16 @@ static constexpr GLsizei drawPieceVertices = 480; // whole triangles, and whole 
 size_t gfxStreamWrite(StreamBuffer& s, const void* data, size_t size, size_t alignment) {
     size_t head = (s.head + alignment - 1) / alignment * alignment;
     glBindBuffer(GL_COPY_WRITE_BUFFER, s.name); // no vertex array state is touched
-    if (head + size > s.capacity && size <= s.capacity) {
+    if (head + size > s.capacity) {
         // Writing starts over at 0 in the same storage; GL keeps the draws already issued
         // reading what they were given. Orphaning the storage instead would make the software
-        // driver allocate and zero a new megabyte every few frames.
+        // driver allocate and zero a new megabyte every few frames. Only a write larger than
+        // the whole stream gets new, bigger storage.
         head = 0;
-    } else if (head + size > s.capacity) {
-        s.capacity = std::max({s.capacity, minimumStream, size * 2});
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
-        head = 0;
+        if (size > s.capacity) {
+            s.capacity = std::max({s.capacity, minimumStream, size * 2});
+            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
+        }
     }
     glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(head), GLsizeiptr(size), data);
     s.head = head + size;
