@@ -97,8 +97,7 @@ struct DrawState {
     bool operator==(const DrawState&) const = default;
 };
 
-// One program of the fixed-function family (a variant per texture, fog and sprite choice, and
-// whether clear fragments may be dropped).
+// One program of the fixed-function family (a variant per texture, fog and sprite choice).
 struct FixedProgram {
     GLuint program = 0;
     GLint world = -1, view = -1, projection = -1, fogDensity = -1, pointSize = -1, pointScale = -1,
@@ -178,7 +177,7 @@ struct GfxDevice {
     size_t rawBase = ~size_t(0);
     StreamBuffer vertexStream, indexStream;
 
-    FixedProgram fixed[16];
+    FixedProgram fixed[8];
     ScaledPicture scaledPicture;
     std::deque<LinkedProgram> linked; // stable addresses
 
@@ -219,8 +218,7 @@ GLuint gfxBuildProgram(const std::string& vertexSource, const std::string& pixel
 // Draws the texture over the rectangle (window pixels) of the bound draw framebuffer with linear
 // filtering, row 0 at the top; false when its program does not build.
 bool gfxDrawScaledPicture(GLuint texture, const GfxRect& r);
-bool gfxClearFragmentsChangeNothing(const DrawState& s);
-FixedProgram* gfxFixedProgram(const DrawState& s); // the variant for these states
+FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites);
 LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
                                 std::string* error);
 void gfxUploadConstants(LinkedProgram& program, const GfxSurface* target);

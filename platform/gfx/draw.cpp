@@ -116,7 +116,7 @@ void gfxFlush() {
     d.batchOpen = false;
     if (d.batch.empty()) return;
     const DrawState& s = d.batchState;
-    FixedProgram* f = gfxFixedProgram(s);
+    FixedProgram* f = gfxFixedProgram(s.texture != nullptr, s.fog, s.points && s.pointSprites);
     if (f) {
         GLenum primitive = s.points ? GL_POINTS : GL_TRIANGLES;
         gfxApplyState(s, primitive);

@@ -82,7 +82,7 @@ void gfxDrawMeshSubset(GfxMesh* mesh, int subset) {
         gfxUseProgram(l->program);
         gfxUploadConstants(*l, d.target);
     } else {
-        FixedProgram* f = gfxFixedProgram(s);
+        FixedProgram* f = gfxFixedProgram(s.texture != nullptr, s.fog, false);
         if (!f) return;
         gfxApplyState(s, GL_TRIANGLES);
         gfxUseProgram(f->program);

@@ -44,9 +44,7 @@ void main() {
 )";
 
 // Stage 0: colour = texture x vertex colour, alpha = texture alpha; both from the vertex without
-// a texture. Table fog, exponential-squared, towards black. DROP_CLEAR (for blends under which a
-// fragment of alpha 0 leaves the target as it was) drops such fragments: the rasterizer then
-// skips blending and writing the samples of every group of pixels that is wholly clear.
+// a texture. Table fog, exponential-squared, towards black.
 static const char* fixedPixelSource = R"(
 in vec4 vColour;
 in vec2 vTexCoord;
@@ -67,9 +65,6 @@ void main() {
 #ifdef FOG
     float f = fogDensity * vEyeDepth;
     c.rgb *= exp(-f * f);
-#endif
-#ifdef DROP_CLEAR
-    if (c.a == 0.0) discard;
 #endif
     fragColour = c;
 }
@@ -139,26 +134,13 @@ static std::string vertexPrelude() {
     return std::string("#version 330 core\n") + glslClipMapping;
 }
 
-// A fragment of alpha 0 adds nothing under source-alpha blending onto the target (times one or
-// times one minus alpha), so dropping it changes nothing, unless it would write depth or the mark.
-bool gfxClearFragmentsChangeNothing(const DrawState& s) {
-    return s.blend && s.source == GfxBlend::SourceAlpha &&
-           (s.destination == GfxBlend::InverseSourceAlpha || s.destination == GfxBlend::One) &&
-           !(s.depthTest && s.depthWrite) && s.stencil != GfxStencil::Mark;
-}
-
-FixedProgram* gfxFixedProgram(const DrawState& s) {
-    const bool textured = s.texture != nullptr, sprites = s.points && s.pointSprites;
-    const bool dropClear = gfxClearFragmentsChangeNothing(s);
-    FixedProgram& f =
-        gfxDevice
-            .fixed[(textured ? 1 : 0) | (s.fog ? 2 : 0) | (sprites ? 4 : 0) | (dropClear ? 8 : 0)];
+FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites) {
+    FixedProgram& f = gfxDevice.fixed[(textured ? 1 : 0) | (fog ? 2 : 0) | (sprites ? 4 : 0)];
     if (f.program) return &f;
     std::string defines;
     if (textured) defines += "#define TEXTURED\n";
-    if (s.fog) defines += "#define FOG\n";
+    if (fog) defines += "#define FOG\n";
     if (sprites) defines += "#define SPRITES\n";
-    if (dropClear) defines += "#define DROP_CLEAR\n";
     std::string error;
     f.program = gfxBuildProgram(vertexPrelude() + fixedVertexSource,
                                 "#version 330 core\n" + defines + fixedPixelSource, error);

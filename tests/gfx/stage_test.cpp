@@ -1,7 +1,6 @@
 // Blending, texture stage 0, sampler filtering, fog and point sprites.
 #include <cmath>
 
-#include "platform/gfx/device.h"
 #include "tests/gfx/gfx_fixture.h"
 
 namespace {
@@ -43,59 +42,6 @@ TEST_F(GfxTest, Blending) {
         Picture p = read(t);
         EXPECT_NEAR(p.red(4, 4), c.red, 1);
         EXPECT_NEAR(p.blue(4, 4), c.blue, 1);
-    }
-}
-
-struct ClearTexelCase {
-    const char* name;
-    GfxBlend source, destination;
-    bool depthWrite;
-    GfxStencil stencil;
-    bool dropsClear;                // the variant that drops clear fragments serves
-    uint32_t clearHalf, opaqueHalf; // after the textured quad, over blue
-    uint32_t clearHalfAfterProbe;   // after a white quad behind it, kept off the mark
-};
-
-// A quad whose left half is a clear red texel and right half an opaque green one, over blue.
-// Where the blend leaves the target alone for alpha 0, the clear half is dropped: the picture is
-// the same, and a later draw still finds the depth and the mark a draw that writes them leaves.
-TEST_F(GfxTest, ClearTexelsChangeWhatTheBlendAndWritesSay) {
-    constexpr uint32_t blue = 0xFF0000FF, white = 0xFFFFFFFF, green = 0xFF00FF00;
-    const GfxBlend sa = GfxBlend::SourceAlpha, isa = GfxBlend::InverseSourceAlpha;
-    const ClearTexelCase cases[] = {
-        {"alpha over", sa, isa, false, GfxStencil::Off, true, blue, green, white},
-        {"added at alpha", sa, GfxBlend::One, false, GfxStencil::Off, true, blue, 0xFF00FFFF,
-         white},
-        {"alpha over, writing depth", sa, isa, true, GfxStencil::Off, false, blue, green, blue},
-        {"alpha over, marking", sa, isa, false, GfxStencil::Mark, false, blue, green, blue},
-        {"one, zero: the clear texel replaces", GfxBlend::One, GfxBlend::Zero, false,
-         GfxStencil::Off, false, 0x00FF0000, green, white},
-    };
-    for (const ClearTexelCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        gfxDestroy();
-        std::string error;
-        ASSERT_TRUE(gfxCreateHeadless(GfxConfig{}, error));
-        GfxTexture* halves = filledTexture(2, 1, {0x00FF0000, green});
-        GfxTexture* t = target(16, blue);
-        gfxSetAlphaBlend(true);
-        gfxSetBlendFactors(c.source, c.destination);
-        gfxSetDepthWrite(c.depthWrite);
-        gfxSetStencil(c.stencil);
-        gfxSetTexture(halves);
-        drawTexturedQuad();
-        gfxSetTexture(nullptr);
-        gfxSetAlphaBlend(false);
-        gfxSetDepthWrite(true);
-        Picture p = read(t);
-        EXPECT_EQ(p.at(4, 8), c.clearHalf);
-        EXPECT_EQ(p.at(12, 8), c.opaqueHalf);
-        EXPECT_EQ(gfxDevice.fixed[1 | 8].program != 0, c.dropsClear);
-
-        gfxSetStencil(GfxStencil::OutsideMark);
-        drawQuad(-1, -1, 1, 1, 0.7f, white); // behind the quad's depth of 0
-        gfxSetStencil(GfxStencil::Off);
-        EXPECT_EQ(read(t).at(4, 8), c.clearHalfAfterProbe);
     }
 }
 
