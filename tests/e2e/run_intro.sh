@@ -35,7 +35,10 @@ awk -v b="$before" -v l="$last" 'BEGIN { exit !(b > 0.02 && l == 0) }' ||
   fail "the music does not fade to silence at the end (peak $before before the fade, $last at the end)"
 
 # 2. With no sound device the program says so in a message box (and on standard error), after
-# the pause; the box's default key dismisses it and the program ends with 255.
+# the pause; the box's default key dismisses it and the program ends with 255. On a server of its
+# own: once, on a busy machine, the first one had stopped answering by now (said here if so).
+x_answers || echo "note: the X server of the first run no longer answers: $(cat "$work/xvfb.log")"
+start_x 1024x768
 SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
 pid=$!
 box=$(wait_window "Vantrel Error") || { kill -9 $pid; fail "no message box appeared: $(cat "$work/out")"; }

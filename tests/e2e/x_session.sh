@@ -12,7 +12,7 @@ start_x() {
   for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   x_pids=()
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   for _ in $(seq 100); do
     if [ -s "$work/display" ]; then
@@ -21,8 +21,11 @@ start_x() {
     fi
     sleep 0.1
   done
-  fail "Xvfb $1 did not start"
+  fail "Xvfb $1 did not start: $(cat "$work/xvfb.log")"
 }
+
+# x_answers: the current X server still takes connections.
+x_answers() { xwininfo -root >/dev/null 2>&1; }
 
 # start_wm: openbox on the current display; fails unless it really manages the screen (it has
 # set the root's supporting-window-manager property, which names it).
