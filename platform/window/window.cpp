@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,6 +132,10 @@ void windowSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 void windowErrorBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
+    // SDL turns these signals into a quit request, which the box's own event loop never reads:
+    // with their default actions back, they end the program as they end any other.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
 }
 

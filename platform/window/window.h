@@ -41,6 +41,7 @@ bool windowKeyDown(int key);
 // Milliseconds since the program started, as a 64-bit count that does not wrap.
 uint64_t windowTimeMs();
 void windowSleep(uint32_t milliseconds);
-// Shows a modal message box with an error icon, and writes the same text to standard error.
+// Shows a modal message box with an error icon, and writes the same text to standard error. For
+// an error that ends the program: an interrupt or terminate signal ends it while the box is up.
 void windowErrorBox(const char* text, const char* caption);
 [[noreturn]] void windowExitProcess(int code);

@@ -51,4 +51,12 @@ if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "Return on the message box 
 wait $pid
 code=$?
 [ $code -eq 255 ] || fail "sound-device failure gave exit code $code"
+
+# 3. A terminate signal ends the program while its message box is up, as it ends any other.
+SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
+pid=$!
+wait_window "Vantrel Error" >/dev/null || { kill -9 $pid; fail "no message box the second time: $(cat "$work/out")"; }
+kill -TERM $pid
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "a terminate signal did not end the program while its message box was up"; fi
 echo "PASS"
