@@ -81,41 +81,66 @@ int pixelsNotShownUpright(const std::vector<uint8_t>& picture) {
     return differing;
 }
 
+struct BarsCase {
+    int width, height;
+    GfxRect picture; // where the 4:3 picture lands, rows counted from the top
+};
+
+// The picture's top quarter red, on a window that was white: the picture lands scaled in its
+// place and both bars beside it, or above and below it, are black to their edges.
 TEST(WindowDevice, PresentsOntoTheWindow) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    std::string failure;
-    SDL_Window* window = openDeviceWindow(640, 360, failure);
-    ASSERT_NE(window, nullptr) << failure;
-    gfxSetRenderTarget(gfxBackBuffer());
-    gfxClear(0xFF000000, 1.0f, 0);
-    const float top[4][3] = {{-1, 0.5f, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {1, 0.5f, 0.5f}};
-    struct {
-        float x, y, z;
-        uint32_t colour;
-    } quad[4];
-    for (int i = 0; i < 4; ++i)
-        quad[i] = {top[i][0], top[i][1], top[i][2], 0xFFFF0000};
-    gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
-    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof quad[0]); // the top quarter red
-    gfxPresent();
-    EXPECT_EQ(gfxStats().presents, 1u);
-    // 640 x 360 shows the 4:3 picture as 480 x 360 from x = 80; GL's window rows count upwards.
-    // Mesa's software renderer keeps the window's back buffer as it was swapped, so the
-    // presented pixels can be read there.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    auto pixel = [](int x, int y) {
-        uint8_t p[4] = {};
-        glReadPixels(x, 359 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    };
-    EXPECT_EQ(pixel(320, 20), 0xFF0000u);  // top middle: red
-    EXPECT_EQ(pixel(320, 300), 0x000000u); // lower middle: the picture's black
-    EXPECT_EQ(pixel(100, 20), 0xFF0000u);  // inside the picture's left edge
-    EXPECT_EQ(pixel(60, 20), 0x000000u);   // the bar beside it
-    EXPECT_NE(gfxDevice.scaledPicture.program, 0u) << "the scaled picture was not drawn";
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    closeDeviceWindow(window);
+    const BarsCase cases[] = {{640, 360, {80, 0, 480, 360}}, {480, 480, {0, 60, 480, 360}}};
+    for (const BarsCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); // each case ends SDL
+        std::string failure;
+        SDL_Window* window = openDeviceWindow(c.width, c.height, failure);
+        ASSERT_NE(window, nullptr) << failure;
+        gfxSetRenderTarget(gfxBackBuffer());
+        gfxClear(0xFF000000, 1.0f, 0);
+        const float top[4][3] = {{-1, 0.5f, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {1, 0.5f, 0.5f}};
+        struct {
+            float x, y, z;
+            uint32_t colour;
+        } quad[4];
+        for (int i = 0; i < 4; ++i)
+            quad[i] = {top[i][0], top[i][1], top[i][2], 0xFFFF0000};
+        gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+        gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof quad[0]);
+        gfxFlush();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gfxDevice.gl.framebuffer = ~0u;
+        gfxPresent();
+        EXPECT_EQ(gfxStats().presents, 1u);
+        // Mesa's software renderer keeps the window's back buffer as it was swapped, so the
+        // presented pixels can be read there; GL's window rows count upwards.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        auto pixel = [&c](int x, int y) {
+            uint8_t p[4] = {};
+            glReadPixels(x, c.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        };
+        const GfxRect& r = c.picture;
+        EXPECT_EQ(pixel(r.x + r.width / 2, r.y + 20), 0xFF0000u);  // top middle: red
+        EXPECT_EQ(pixel(r.x + 2, r.y + 2), 0xFF0000u);             // its top left corner
+        EXPECT_EQ(pixel(r.x + r.width / 2, r.y + 300), 0x000000u); // the picture's black
+        // The bars' corners: left and right of the picture, or above and below it.
+        const GfxRect bars[2] = {r.x > 0 ? GfxRect{0, 0, r.x, c.height}
+                                         : GfxRect{0, 0, c.width, r.y},
+                                 r.x > 0 ? GfxRect{r.x + r.width, 0, r.x, c.height}
+                                         : GfxRect{0, r.y + r.height, c.width, r.y}};
+        for (const GfxRect& bar : bars)
+            for (int x : {bar.x, bar.x + bar.width - 1})
+                for (int y : {bar.y, bar.y + bar.height - 1})
+                    EXPECT_EQ(pixel(x, y), 0x000000u) << x << ", " << y;
+        EXPECT_NE(gfxDevice.scaledPicture.program, 0u) << "the scaled picture was not drawn";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        closeDeviceWindow(window);
+    }
 }
 
 // A window of the picture's own size has no bars: it must show every pixel of the picture as it
