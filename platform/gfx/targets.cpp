@@ -157,27 +157,30 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-// The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
-// on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
-// only where there are any; a picture shown at its own size lands every pixel on a texel
-// centre, where the nearest texel is all that linear filtering would give, and is copied by a
-// blit, which costs less there than a draw; a scaled one is drawn.
-// Black bars where the window shows no picture (GL rows); the picture is drawn over the rest, so
+// Clears a rectangle of the bound draw framebuffer (GL rows).
+static void clearWithin(const GfxRect& r, uint32_t colour) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+    clearBoundDrawFramebuffer(colour);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// Black bars where the window shows no picture, if any; the picture is drawn over the rest, so
 // only they need clearing.
 static void clearBars(const GfxRect& r, int width, int height) {
     const GfxRect bars[4] = {{0, 0, r.x, height},
                              {r.x + r.width, 0, width - r.x - r.width, height},
                              {r.x, 0, r.width, r.y},
                              {r.x, r.y + r.height, r.width, height - r.y - r.height}};
-    glEnable(GL_SCISSOR_TEST);
-    for (const GfxRect& bar : bars) {
-        if (bar.width <= 0 || bar.height <= 0) continue;
-        glScissor(bar.x, bar.y, bar.width, bar.height);
-        clearBoundDrawFramebuffer(0xFF000000);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    for (const GfxRect& bar : bars)
+        if (bar.width > 0 && bar.height > 0) clearWithin(bar, 0xFF000000);
 }
 
+// The resolved picture, scaled with its aspect kept into the middle of the drawable (black bars
+// on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
+// only where there are any; a picture shown at its own size lands every pixel on a texel
+// centre, where the nearest texel is all that linear filtering would give, and is copied by a
+// blit, which costs less there than a draw; a scaled one is drawn.
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
@@ -189,13 +192,10 @@ static void showOnWindow(bool swap) {
     drawableSize(width, height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GfxRect r = gfxLetterbox(int(b.width), int(b.height), width, height);
-    if (r.width != width || r.height != height) clearBars(r, width, height);
+    clearBars(r, width, height);
     if (r.width > 0 && r.height > 0 && d.backBufferBlank) {
         // A blank picture is its colour: cleared into its place, no blit needed.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.x, r.y, r.width, r.height);
-        clearBoundDrawFramebuffer(d.backBufferBlankColour);
-        glDisable(GL_SCISSOR_TEST);
+        clearWithin(r, d.backBufferBlankColour);
     } else if (r.width > 0 && r.height > 0) {
         const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
         const bool itself = showsBackBufferItself();
