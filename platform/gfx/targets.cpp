@@ -88,6 +88,21 @@ void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
     }
 }
 
+static void clearBoundDrawFramebuffer(uint32_t colour) {
+    float rgba[4];
+    unpackColour(colour, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Clears a rectangle of the bound draw framebuffer (GL rows).
+static void clearWithin(const GfxRect& r, uint32_t colour) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+    clearBoundDrawFramebuffer(colour);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, float depth,
                           uint32_t stencil) {
     GfxDevice& d = gfxDevice;
@@ -100,19 +115,13 @@ void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, floa
         d.gl.depthWrite = 1;
     }
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    float rgba[4];
-    unpackColour(colour, rgba);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     // Target rows are GL rows (the picture is drawn upside down in GL terms), but for a target
     // on the window, whose GL row 0 is the bottom.
-    glEnable(GL_SCISSOR_TEST);
     for (int i = 0; i < count; ++i) {
         const GfxRect& r = rects[i];
         int y = d.target->onWindow ? int(d.target->height) - r.y - r.height : r.y;
-        glScissor(r.x, y, r.width, r.height);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clearWithin({r.x, y, r.width, r.height}, colour);
     }
-    glDisable(GL_SCISSOR_TEST);
     if (d.target == &d.backBuffer) d.backBufferBlank = false;
 }
 
@@ -127,13 +136,6 @@ void gfxEndScene() {
 // first would be one more pass over the whole picture.
 static bool showsBackBufferItself() {
     return gfxDevice.window && gfxDevice.samples == 1;
-}
-
-static void clearBoundDrawFramebuffer(uint32_t colour) {
-    float rgba[4];
-    unpackColour(colour, rgba);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 static void resolveBackBuffer() {
@@ -155,14 +157,6 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height) {
     int w = std::min(width, int(sourceWidth * scale + 0.5));
     int h = std::min(height, int(sourceHeight * scale + 0.5));
     return {(width - w) / 2, (height - h) / 2, w, h};
-}
-
-// Clears a rectangle of the bound draw framebuffer (GL rows).
-static void clearWithin(const GfxRect& r, uint32_t colour) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.x, r.y, r.width, r.height);
-    clearBoundDrawFramebuffer(colour);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // Black bars where the window shows no picture, if any; the picture is drawn over the rest, so
