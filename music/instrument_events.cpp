@@ -2,34 +2,8 @@
 #include "platform/modplayer/modplayer.h"
 #include "scene/state.h"
 
-namespace {
-constexpr uint32_t anyLow = 0, anyHigh = 119;
-} // namespace
-
-// clang-format off
-const AccentRow accentRules[songCount] = {
-    {2, {{1, anyLow, anyHigh, accentA}, {15, anyLow, anyHigh, accentB}}},
-    {2, {{4, anyLow, anyHigh, accentA}, {1, anyLow, anyHigh, accentB}}},
-    {2, {{5, 60, anyHigh, accentA}, {5, anyLow, 59, accentB}}},
-    {2, {{2, anyLow, anyHigh, accentA}, {4, anyLow, anyHigh, accentA | accentB}}},
-    {3, {{2, anyLow, anyHigh, accentA}, {6, anyLow, anyHigh, accentA}, {4, anyLow, anyHigh, accentB}}},
-    {2, {{4, anyLow, anyHigh, accentA}, {5, anyLow, anyHigh, accentB}}},
-    {2, {{14, anyLow, anyHigh, accentA}, {3, anyLow, anyHigh, accentB}}},
-    {2, {{14, anyLow, anyHigh, accentA}, {1, anyLow, anyHigh, accentB}}},
-    {3, {{10, anyLow, anyHigh, accentA}, {13, anyLow, anyHigh, accentA}, {12, anyLow, anyHigh, accentB}}},
-    {2, {{3, anyLow, anyHigh, accentA}, {2, anyLow, anyHigh, accentB}}},
-};
-// clang-format on
-
 uint8_t accentsOf(int song, uint32_t instrument, uint32_t note) {
-    const AccentRow& row = accentRules[song];
-    uint8_t accents = 0;
-    for (int i = 0; i < row.count; ++i) {
-        const AccentRule& rule = row.rules[i];
-        if (rule.instrument == instrument && note >= rule.lowestNote && note <= rule.highestNote)
-            accents |= rule.accents;
-    }
-    return accents;
+    return accentsOfHit(song, instrument, note);
 }
 
 // Mixing thread. Reads sceneTime, currentSong and the found accents (relaxed atomics) and queues

@@ -1,6 +1,8 @@
 // Music: the song table, song switching, instrument events and the song list overlay.
 #pragma once
 
+#include "music/song_rows.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,6 @@ struct SongEntry {
     uint32_t size;         // bytes
 };
 
-constexpr int songCount = 10;
 // Rows 0..9 in fixed order: the accent rules are keyed by row. Filled from the embedded assets,
 // which are constant-initialised, so the table is complete before any code of the program runs.
 extern const SongEntry songTable[songCount];
@@ -40,23 +41,7 @@ void shiftQueuedHits(float seconds);
 // Stage B, slot B5: the playlist with its highlight bar.
 void drawSongList();
 
-// ---- accent rules -------------------------------------------------------------------------
-
-constexpr uint8_t accentA = 1; // sets accentTimeA (the metaballs' burst)
-constexpr uint8_t accentB = 2; // sets accentTimeB (the star tunnel's pulse)
-
-// A hit of `instrument` (counted from 1) with a note in lowestNote..highestNote sets `accents`.
-struct AccentRule {
-    uint32_t instrument;
-    uint32_t lowestNote, highestNote;
-    uint8_t accents;
-};
-struct AccentRow {
-    int count;
-    AccentRule rules[3];
-};
-// One row per song row.
-extern const AccentRow accentRules[songCount];
+// ---- accent rules (music/song_rows.h) ------------------------------------------------
 
 // The accents (accentA | accentB) that a hit sets while `song` plays.
 uint8_t accentsOf(int song, uint32_t instrument, uint32_t note);

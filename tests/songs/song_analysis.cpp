@@ -1,5 +1,7 @@
 #include "tests/songs/song_analysis.h"
 
+#include "music/song_rows.h"
+
 #include <xmp.h>
 
 #include <algorithm>
@@ -80,35 +82,11 @@ double rmsOfSeconds(const SongAnalysis& a, int from, int to) {
 }
 
 bool isAccentA(int row, int instrument, int note) {
-    switch (row) {
-    case 0:
-        return instrument == 1;
-    case 1:
-        return instrument == 4;
-    case 2:
-        return instrument == 5 && note >= 60;
-    case 3:
-        return instrument == 2 || instrument == 4;
-    case 4:
-        return instrument == 2 || instrument == 6;
-    case 5:
-        return instrument == 4;
-    case 6:
-        return instrument == 14;
-    case 7:
-        return instrument == 14;
-    case 8:
-        return instrument == 10 || instrument == 13;
-    case 9:
-        return instrument == 3;
-    }
-    return false;
+    return accentsOfHit(row, uint32_t(instrument), uint32_t(note)) & accentA;
 }
 
 bool isAccentB(int row, int instrument, int note) {
-    static const int b[10] = {15, 1, 5, 4, 4, 5, 3, 1, 12, 2};
-    if (row < 0 || row > 9) return false;
-    return instrument == b[row] && (row != 2 || note < 60);
+    return accentsOfHit(row, uint32_t(instrument), uint32_t(note)) & accentB;
 }
 
 AccentStats accentStats(int row, const SongAnalysis& a, double introSeconds) {

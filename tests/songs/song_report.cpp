@@ -41,7 +41,7 @@ double playerPeakDb(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> fileOf(int row, const Module& m) {
-    return row == 6 ? writeMod(m) : writeXm(m);
+    return row == fourChannelRow ? writeMod(m) : writeXm(m);
 }
 
 // The module with the instruments in (keep = true) or outside `drums` silenced.
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     for (int row = 0; row < songCount; ++row) {
         Module m = composeRow(row);
         std::vector<uint8_t> bytes = songFile(row);
-        SongAnalysis a = analyseSong(bytes, row == 6);
+        SongAnalysis a = analyseSong(bytes, row == fourChannelRow);
         AccentStats s = accentStats(row, a);
         std::set<int> distinct;
         int inRange = 0, total = 0;

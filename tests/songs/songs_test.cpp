@@ -21,7 +21,7 @@ const Played& played(int row) {
     Played& p = cache[size_t(row)];
     if (p.bytes.empty()) {
         p.bytes = songFile(row);
-        p.analysis = analyseSong(p.bytes, row == 6);
+        p.analysis = analyseSong(p.bytes, row == fourChannelRow);
     }
     return p;
 }
@@ -31,7 +31,7 @@ class Song : public testing::TestWithParam<int> {};
 TEST_P(Song, IsAValidModuleOfItsRowsFormat) {
     int row = GetParam();
     const std::vector<uint8_t>& b = played(row).bytes;
-    if (row == 6) {
+    if (row == fourChannelRow) {
         ASSERT_GT(b.size(), 1084u);
         EXPECT_EQ(0, std::memcmp(b.data() + 1080, "M.K.", 4));
         // Header, patterns (as many as the highest order + 1) and the 31 slots' sample bytes.

@@ -1,7 +1,8 @@
-// The ten pieces: each a plan for the arranger and its own synthesised instruments, numbered so
-// that the instruments the visuals watch (kick and snare, mostly) sit where each row expects them.
+// The ten pieces: one table of plans for the arranger, side by side, and each row's own synthesised
+// instruments, numbered so that the drums the visuals watch sit where music/song_rows.h puts them.
 #include "tools/songs/songs.h"
 
+#include "music/song_rows.h"
 #include "tools/songs/compose.h"
 #include "tools/songs/instruments.h"
 #include "tools/songs/synth.h"
@@ -154,63 +155,11 @@ float amigaRate(int note) {
     return 3546895.0f / proTrackerPeriod(note);
 }
 
-struct Song {
-    SongPlan plan;
-    std::vector<Instrument> instruments;
-};
-
 constexpr unsigned drums = kickPart | snarePart | hatPart;
 
-// Row 0: uplifting trance in F# minor, 138 BPM.
-Song trance() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "skyline drive";
-    p.tempo = 138;
-    p.scale = {6, minor};
-    p.progressions = {{0, 0, 5, 5, 2, 2, 6, 6},
-                      {5, 6, 0, 0, 5, 6, 2, 4, 3, 4, 5, 2, 3, 6, 0, 0},
-                      {3, 3, 5, 5, 6, 6, 4, 4},
-                      {2, 2, 6, 6, 5, 5, 4, 4}};
-    p.drums = DrumStyle::fourFloor;
-    p.bass = BassStyle::rolling;
-    p.chords = ChordStyle::pad;
-    p.arp = ArpStyle::sixteenths;
-    p.lead = LeadStyle::flowing;
-    p.roles = {.kick = 1,
-               .snare = 15,
-               .clap = 4,
-               .hat = 2,
-               .openHat = 3,
-               .perc = 6,
-               .crash = 5,
-               .bass = 7,
-               .pad = 8,
-               .arp = 9,
-               .lead = 10,
-               .counter = 11};
-    p.pans = {128, 128, 160, 96, 128, 72, 128, 184, 200, 128, 64, 128};
-    p.bassBase = 30;
-    p.chordBase = 54;
-    p.arpBase = 61;
-    p.leadBase = 66;
-    p.leadSpan = 12;
-    p.seed = 11;
-    p.mix = 1.0f;
-    p.toneLevel = 0.45f;
-    const unsigned groove = drums | bassPart | chordPart | percPart;
-    const unsigned full = groove | arpPart | leadPart | echoPart;
-    p.sections = {
-        {2, chordPart | arpPart | hatPart | swellPart, 0},
-        {2, groove | fillPart, 0},
-        {4, full & ~percPart, 1, 0, 0, 1},
-        {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2, 12, 13, 2},
-        {2, drums | bassPart | arpPart | fillPart, 0, 0, 0, 3},
-        {4, full | fillPart, 1, 12, 0, 1},
-        {2, full | counterPart, 3, 14, 0, 1, 2},
-        {2, groove | arpPart | fillPart, 0}};
+std::vector<Instrument> tranceInstruments(const SongPlan& p) {
     float r = 22050;
-    s.instruments = {
+    return {
         kick(p.tempo, r / 2, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
         hat(p.tempo, "closed hat", r, 54, 0.05f, 5, 160),
         hat(p.tempo, "open hat", r, 56, 0.18f, 6, 96),
@@ -231,57 +180,11 @@ Song trance() {
         lead("bell lead", fmTone(64, 2, 3, 1.2f), -12, 100),
         snare(p.tempo, r, 50, {.toneHz = 200, .tone = 0.4f, .noise = 0.9f, .decay = 0.16f}, 9),
     };
-    return s;
 }
 
-// Row 1: electro in D harmonic minor, 128 BPM.
-Song electro() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "wire walk";
-    p.tempo = 128;
-    p.scale = {2, minor};
-    p.progressions = {{0, 0, 3, 3, 5, 5, 4, 4},
-                      {0, 5, 3, 4, 0, 5, 6, 4, 3, 3, 0, 0, 5, 6, 4, 4},
-                      {5, 5, 3, 3, 6, 6, 4, 4}};
-    p.raisedDominant = true;
-    p.drums = DrumStyle::electro;
-    p.bass = BassStyle::octave;
-    p.chords = ChordStyle::stabs;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::syncopated;
-    p.roles = {.kick = 4,
-               .snare = 1,
-               .clap = 3,
-               .hat = 2,
-               .perc = 5,
-               .crash = 10,
-               .bass = 6,
-               .stab = 7,
-               .arp = 9,
-               .lead = 8,
-               .counter = 9};
-    p.pans = {128, 128, 176, 80, 128, 96, 128, 160, 60, 128, 200, 128};
-    p.bassBase = 33;
-    p.chordBase = 57;
-    p.arpBase = 62;
-    p.leadBase = 62;
-    p.leadVibrato = 0x23;
-    p.seed = 23;
-    p.mix = 0.95f;
-    p.toneLevel = 0.65f;
-    const unsigned groove = drums | bassPart | percPart;
-    p.sections = {
-        {1, hatPart | bassPart | arpPart, 0},
-        {2, groove | chordPart | fillPart, 0},
-        {4, groove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
-        {2, sparseDrums | kickPart | snarePart | bassPart | arpPart | counterPart, 0, 0, 0, 2},
-        {2, groove | arpPart | fillPart, 0},
-        {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-        {2, groove | chordPart | arpPart, 3, 0, 0, 2},
-        {2, groove | chordPart | fillPart, 0}};
+std::vector<Instrument> electroInstruments(const SongPlan& p) {
     float r = 16726;
-    s.instruments = {
+    return {
         snare(p.tempo, r, 50,
               {.toneHz = 230, .tone = 0.7f, .noise = 0.7f, .decay = 0.12f, .brightness = 0.8f}, 31),
         hat(p.tempo, "closed hat", r, 54, 0.035f, 32, 176),
@@ -298,67 +201,9 @@ Song electro() {
         pluck("blip", pulseCycle(32, 0.25f), 0, 60, 6),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 34), r / 2, 61, 36, 150),
     };
-    return s;
 }
 
-// Row 2: chiptune in G major, 150 BPM (speed 3).
-Song chiptune() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "pocket cartridge";
-    p.channels = 8;
-    p.speed = 3;
-    p.tempo = 75;
-    p.scale = {7, major};
-    p.progressions = {{0, 4, 5, 3, 0, 4, 3, 4},
-                      {3, 4, 0, 5, 3, 4, 0, 0, 1, 4, 0, 5, 3, 4, 0, 0},
-                      {5, 5, 1, 1, 3, 3, 4, 4}};
-    p.drums = DrumStyle::chip;
-    p.bass = BassStyle::chip;
-    p.chords = ChordStyle::chipArp;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::busy;
-    p.roles = {.kick = 5,
-               .snare = 5,
-               .hat = 4,
-               .bass = 3,
-               .pad = 2,
-               .arp = 6,
-               .lead = 1,
-               .counter = 6,
-               .kickNote = 60,
-               .snareNote = 48,
-               .hatNote = 72};
-    p.ch = {.kick = 0,
-            .snare = 0,
-            .hat = 1,
-            .perc = -1,
-            .bass = 2,
-            .chord = 3,
-            .chordVoices = 1,
-            .arp = 4,
-            .lead = 5,
-            .echo = 6};
-    p.pans = {128, 150, 128, 80, 176, 110, 200, 128};
-    p.bassBase = 31;
-    p.chordBase = 50;
-    p.arpBase = 62;
-    p.leadBase = 55;
-    p.leadSpan = 11;
-    p.leadVibrato = 0x44;
-    p.seed = 37;
-    p.mix = 1.0f;
-    p.toneLevel = 0.65f;
-    const unsigned groove = drums | bassPart | chordPart;
-    p.sections = {{1, chordPart | bassPart, 0},
-                  {2, groove | leadPart | echoPart, 1},
-                  {2, groove | arpPart | fillPart, 0, 0, 0, 1},
-                  {2, groove | leadPart | echoPart, 2},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0, 0, 0, 2},
-                  {2, groove | arpPart | leadPart | fillPart, 3, 0, 0, 1},
-                  {2, groove | leadPart | echoPart, 1},
-                  {2, groove | arpPart | counterPart | fillPart, 4, 0, 0, 2},
-                  {2, groove | arpPart | leadPart | fillPart, 2, 0, 0, 1, 2}};
+std::vector<Instrument> chiptuneInstruments(const SongPlan& p) {
     float r = 16726;
     // One instrument, two drums: its envelope carries the decay of both.
     Instrument kit;
@@ -375,7 +220,7 @@ Song chiptune() {
     kit.samples = {kickSound.samples[0], snareSound.samples[0]};
     for (int n = 0; n < 60; ++n)
         kit.keymap[size_t(n)] = 1; // low notes: snare; 60 up: kick
-    s.instruments = {
+    return {
         withEnvelope(toneInstrument("pulse lead",
                                     softened(pulseWidthWave(32, 256, 1, 0.35f, 2, 44), 0.25f), 32,
                                     0, 64, 110),
@@ -389,57 +234,11 @@ Song chiptune() {
         kit,
         pluck("pulse pluck", pulseCycle(32, 0.25f), 0, 176, 8),
     };
-    return s;
 }
 
-// Row 3: drum and bass in E minor, 172 BPM (speed 3).
-Song drumAndBass() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "drift";
-    p.speed = 3;
-    p.tempo = 86;
-    p.scale = {4, minor};
-    p.progressions = {{0, 0, 5, 5, 3, 3, 6, 6},
-                      {0, 0, 5, 5, 3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 4, 4},
-                      {3, 3, 5, 5, 6, 6, 4, 4, 3, 3, 0, 0, 5, 5, 4, 4},
-                      {0, 0, 5, 5, 3, 3, 6, 6, 0, 0, 5, 5, 2, 2, 4, 4}};
-    p.drums = DrumStyle::breakbeat;
-    p.bass = BassStyle::reese;
-    p.chords = ChordStyle::pad;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::sparse;
-    p.roles = {.kick = 2,
-               .snare = 4,
-               .hat = 3,
-               .openHat = 7,
-               .perc = 10,
-               .crash = 9,
-               .bass = 5,
-               .pad = 1,
-               .arp = 8,
-               .lead = 6,
-               .counter = 11};
-    p.pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128};
-    p.bassBase = 28 + 12;
-    p.chordBase = 52;
-    p.arpBase = 55;
-    p.leadBase = 64;
-    p.leadSpan = 10;
-    p.leadVibrato = 0x46;
-    p.seed = 41;
-    p.mix = 1.0f;
-    const unsigned groove = drums | bassPart | chordPart;
-    p.sections = {{2, chordPart | hatPart | swellPart, 0},
-                  {4, groove | fillPart, 0, 0, 0, 3},
-                  {4, groove | percPart | leadPart | echoPart, 1, 0, 0, 1},
-                  {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
-                  {4, groove | percPart | arpPart | fillPart, 0, 0, 0, 3},
-                  {4, groove | percPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                  {4, groove | arpPart | counterPart, 3, 0, 0, 2},
-                  {2, groove | percPart | fillPart, 0}};
+std::vector<Instrument> drumAndBassInstruments(const SongPlan& p) {
     float r = 22050;
-    s.instruments = {
+    return {
         pad("dark pad", 16, 512, sawHarmonics(0.5f), 0, 128, 40, 51),
         kick(p.tempo, r, 48,
              {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
@@ -461,64 +260,11 @@ Song drumAndBass() {
                                                                       : 0; }),
              0, 176),
     };
-    return s;
 }
 
-// Row 4: funk in D# dorian, 104 BPM.
-Song funk() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "velvet strut";
-    p.tempo = 104;
-    p.scale = {3, dorian};
-    p.progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
-                      {0, 3, 0, 3, 1, 4, 0, 0, 2, 3, 1, 4, 0, 3, 1, 4},
-                      {5, 5, 3, 3, 1, 1, 4, 4}};
-    p.cadence = 3;
-    p.sevenths = true;
-    p.drums = DrumStyle::funk;
-    p.bass = BassStyle::funk;
-    p.chords = ChordStyle::ePiano;
-    p.lead = LeadStyle::syncopated;
-    p.roles = {.kick = 2,
-               .kick2 = 6,
-               .snare = 4,
-               .hat = 3,
-               .openHat = 7,
-               .perc = 9,
-               .crash = 10,
-               .bass = 1,
-               .stab = 5,
-               .lead = 8,
-               .counter = 11};
-    p.ch = {.kick = 0,
-            .snare = 1,
-            .hat = 2,
-            .perc = 3,
-            .bass = 4,
-            .chord = 5,
-            .chordVoices = 4,
-            .arp = -1,
-            .lead = 9,
-            .echo = 10};
-    p.pans = {128, 120, 176, 84, 128, 64, 112, 144, 192, 128, 100, 128};
-    p.bassBase = 39;
-    p.chordBase = 55;
-    p.leadBase = 63;
-    p.leadSpan = 14;
-    p.leadVibrato = 0x24;
-    p.seed = 53;
-    p.mix = 1.0f;
-    const unsigned groove = drums | bassPart | percPart;
-    p.sections = {{1, kickPart | hatPart | bassPart, 0},
-                  {2, groove | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart, 1, 0, 0, 1},
-                  {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0, 0, 0, 2},
-                  {2, groove | chordPart | counterPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | fillPart, 2, 0, 0, 1},
-                  {2, groove | chordPart | counterPart | fillPart, 0, 0, 0, 2}};
+std::vector<Instrument> funkInstruments(const SongPlan& p) {
     float r = 22050;
-    s.instruments = {
+    return {
         bass("slap bass", additive(64, 1, [](int h) { return (h % 3 ? 1.0f : 0.3f) / h; }), -12, 8,
              28),
         kick(p.tempo, r, 48,
@@ -545,71 +291,11 @@ Song funk() {
                                     0, 64, 100),
                      holdEnvelope(3, 4, 56), 0x400),
     };
-    return s;
 }
 
-// Row 5: ambient in C# lydian, 84 BPM (speed 8).
-Song ambient() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "tidal glass";
-    p.speed = 8;
-    p.tempo = 112;
-    p.scale = {1, lydian};
-    p.progressions = {{0, 0, 1, 1, 5, 5, 4, 4},
-                      {0, 1, 5, 5, 2, 1, 4, 4},
-                      {5, 5, 2, 2, 1, 1, 4, 4},
-                      {0, 5, 1, 4, 0, 2, 1, 1}};
-    p.cadence = 1;
-    p.sevenths = true;
-    p.drums = DrumStyle::halfTime;
-    p.bass = BassStyle::drone;
-    p.chords = ChordStyle::pad;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::sparse;
-    p.roles = {.kick = 4,
-               .snare = 5,
-               .hat = 6,
-               .perc = 9,
-               .bass = 3,
-               .pad = 1,
-               .arp = 2,
-               .lead = 7,
-               .counter = 8};
-    p.ch = {.kick = 0,
-            .snare = 1,
-            .hat = 2,
-            .perc = 3,
-            .bass = 4,
-            .chord = 5,
-            .chordVoices = 4,
-            .arp = 9,
-            .lead = 10,
-            .echo = 11};
-    p.channels = 12;
-    p.pans = {128, 110, 168, 90, 128, 60, 100, 156, 196, 176, 128, 80};
-    p.bassBase = 37;
-    p.chordBase = 56;
-    p.arpBase = 61;
-    p.leadBase = 61;
-    p.leadSpan = 9;
-    p.leadVibrato = 0x35;
-    p.seed = 67;
-    p.mix = 1.0f;
-    p.toneLevel = 0.4f;
-    p.duck = false; // the pads float over the slow beat
-    const unsigned calm = kickPart | snarePart | hatPart | bassPart | chordPart;
-    p.sections = {
-        {1, chordPart | bassPart | swellPart, 0},
-        {2, calm | arpPart, 0},
-        {2, calm | leadPart | echoPart, 1, 0, 0, 1},
-        {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0, 0, 8, 2},
-        {2, calm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 3},
-        {2, calm | arpPart | percPart | counterPart, 0, 0, 0, 2},
-        {2, calm | leadPart | echoPart, 3, 0, 0, 1},
-        {1, calm | arpPart, 0}};
+std::vector<Instrument> ambientInstruments(const SongPlan& p) {
     float r = 16726;
-    s.instruments = {
+    return {
         pad(
             "glass pad", 16, 512, [](int h) { return h % 2 ? 1.0f / h : 0.5f / h; }, 0, 128, 80,
             71),
@@ -636,63 +322,9 @@ Song ambient() {
             "choir", 16, 512, [](int h) { return h < 5 ? 1.0f / (h * h) : 0.0f; }, 0, 100, 100, 74),
         drum(p.tempo, "tom", tom(r, 90, 0.4f), r, 43, 40, 90),
     };
-    return s;
 }
 
-// Row 6: a four-channel ProTracker piece in A harmonic minor, 125 BPM.
-Song proTracker() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "amiga days";
-    p.channels = 4;
-    p.scale = {9, minor};
-    p.progressions = {{0, 0, 5, 5, 3, 3, 4, 4},
-                      {0, 5, 3, 4, 0, 5, 3, 4, 5, 5, 2, 2, 3, 3, 4, 4},
-                      {3, 3, 0, 0, 5, 5, 4, 4}};
-    p.drums = DrumStyle::amiga;
-    p.bass = BassStyle::walking;
-    p.chords = ChordStyle::chipArp;
-    p.raisedDominant = true;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::flowing;
-    p.roles = {.kick = 14,
-               .snare = 3,
-               .hat = 4,
-               .perc = 10,
-               .bass = 1,
-               .pad = 2,
-               .arp = 8,
-               .lead = 5,
-               .kickNote = 48,
-               .snareNote = 55,
-               .hatNote = 67,
-               .percNote = 43};
-    p.ch = {.kick = 0,
-            .snare = 0,
-            .hat = 0,
-            .perc = 0,
-            .bass = 1,
-            .chord = 2,
-            .chordVoices = 1,
-            .arp = 2, // broken chords stand in for the arpeggio chords in some sections
-            .lead = 3,
-            .echo = -1};
-    p.bassBase = 36;
-    p.chordBase = 48;
-    p.arpBase = 41;
-    p.leadBase = 57;
-    p.leadSpan = 8;
-    p.seed = 79;
-    p.mix = 0.65f;
-    const unsigned groove = drums | bassPart | chordPart;
-    p.sections = {{1, chordPart | hatPart, 0},
-                  {2, groove, 0},
-                  {4, groove | leadPart, 1, 6, 0, 1},
-                  {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7, 0, 2},
-                  {2, drums | bassPart | arpPart | percPart | fillPart, 0},
-                  {4, groove | leadPart | fillPart, 3, 5, 0, 1},
-                  {2, groove | percPart | leadPart, 1, 9, 0, 2},
-                  {2, groove | fillPart, 0}};
+std::vector<Instrument> proTrackerInstruments(const SongPlan&) {
     Instrument k = kick(0, amigaRate(48), 48, {.startHz = 180, .endHz = 50, .decay = 0.25f});
     Instrument sn = drumInstrument(
         "snare",
@@ -700,7 +332,7 @@ Song proTracker() {
         amigaRate(55), 55, 60, 128);
     Instrument h = hat(0, "hat", amigaRate(67), 67, 0.04f, 82, 128);
     Instrument t = drumInstrument("tom", tom(amigaRate(43), 120, 0.2f), amigaRate(43), 43, 50, 128);
-    s.instruments = {
+    return {
         amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64, 0.7f, 64)),
         amiga(lead("chord square", pulseCycle(32, 0.25f), 0, 128)),
         amiga(sn),
@@ -716,56 +348,11 @@ Song proTracker() {
         Instrument(),
         amiga(k),
     };
-    return s;
 }
 
-// Row 7: synth-pop in C minor, 118 BPM.
-Song synthPop() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "neon city";
-    p.tempo = 118;
-    p.scale = {0, minor};
-    p.progressions = {{0, 0, 3, 3, 5, 5, 6, 6},
-                      {5, 6, 0, 0, 5, 6, 3, 4, 5, 6, 0, 3, 5, 3, 4, 4},
-                      {3, 3, 0, 0, 6, 6, 4, 4}};
-    p.drums = DrumStyle::fourFloor;
-    p.bass = BassStyle::octave;
-    p.chords = ChordStyle::pad;
-    p.arp = ArpStyle::sixteenths;
-    p.lead = LeadStyle::flowing;
-    p.roles = {.kick = 14,
-               .snare = 1,
-               .clap = 7,
-               .hat = 2,
-               .openHat = 9,
-               .perc = 10,
-               .crash = 11,
-               .bass = 3,
-               .pad = 4,
-               .arp = 5,
-               .lead = 6,
-               .counter = 8};
-    p.pans = {128, 128, 160, 96, 128, 72, 128, 184, 190, 128, 70, 128};
-    p.bassBase = 36;
-    p.chordBase = 55;
-    p.arpBase = 60;
-    p.leadBase = 60;
-    p.leadSpan = 12;
-    p.leadVibrato = 0x33;
-    p.seed = 97;
-    p.mix = 1.0f;
-    const unsigned groove = drums | bassPart | chordPart;
-    p.sections = {{1, chordPart | arpPart, 0},
-                  {2, groove | arpPart | fillPart, 0},
-                  {4, groove | leadPart | echoPart, 1, 0, 0, 1},
-                  {2, groove | percPart | arpPart | counterPart | fillPart, 0, 0, 13, 2},
-                  {4, groove | percPart | leadPart | echoPart, 2, 12, 0, 1},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
-                  {4, groove | percPart | leadPart | arpPart | fillPart, 1, 0, 0, 1, 2},
-                  {2, groove | arpPart | fillPart, 0}};
+std::vector<Instrument> synthPopInstruments(const SongPlan& p) {
     float r = 11025;
-    s.instruments = {
+    return {
         snare(p.tempo, r, 50,
               {.toneHz = 190, .tone = 0.5f, .noise = 0.8f, .decay = 0.16f, .brightness = 0.5f},
               101),
@@ -783,57 +370,11 @@ Song synthPop() {
         pad("soft pad", 16, 256, squareHarmonics(0.4f), 0, 128, 40, 107),
         kick(p.tempo, r, 48, {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.25f}),
     };
-    return s;
 }
 
-// Row 8: big beat in G minor, 100 BPM.
-Song bigBeat() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "rusty engine";
-    p.tempo = 100;
-    p.scale = {7, minor};
-    p.progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
-                      {0, 0, 3, 3, 5, 5, 4, 4, 0, 6, 3, 3, 5, 6, 4, 4},
-                      {3, 3, 6, 6, 5, 5, 4, 4}};
-    p.drums = DrumStyle::bigBeat;
-    p.bass = BassStyle::walking;
-    p.chords = ChordStyle::stabs;
-    p.arp = ArpStyle::eighths;
-    p.lead = LeadStyle::syncopated;
-    p.roles = {.kick = 10,
-               .kick2 = 13,
-               .snare = 12,
-               .clap = 8,
-               .hat = 3,
-               .openHat = 4,
-               .perc = 7,
-               .crash = 9,
-               .bass = 1,
-               .stab = 2,
-               .arp = 6,
-               .lead = 5,
-               .counter = 11};
-    p.pans = {128, 128, 166, 90, 128, 70, 128, 186, 200, 128, 60, 128};
-    p.bassBase = 31;
-    p.chordBase = 55;
-    p.arpBase = 62;
-    p.leadBase = 55;
-    p.leadSpan = 11;
-    p.leadVibrato = 0x45;
-    p.seed = 103;
-    p.mix = 1.0f;
-    p.toneLevel = 0.65f;
-    const unsigned groove = drums | bassPart | percPart;
-    p.sections = {{1, kickPart | snarePart | hatPart, 0},
-                  {2, groove | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
-                  {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0, 0, 0, 2},
-                  {2, groove | arpPart | chordPart | fillPart, 0},
-                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                  {2, groove | arpPart, 3, 0, 0, 2}};
+std::vector<Instrument> bigBeatInstruments(const SongPlan& p) {
     float r = 22050;
-    s.instruments = {
+    return {
         bass("fuzz bass", additive(64, 1, [](int h) { return 1.0f / std::max(1, h / 2); }), -12, 10,
              36),
         withEnvelope(
@@ -868,60 +409,11 @@ Song bigBeat() {
               .click = 0.1f,
               .drive = 1.6f}),
     };
-    return s;
 }
 
-// Row 9: acid techno in F phrygian, 132 BPM (speed 4).
-Song acid() {
-    Song s;
-    SongPlan& p = s.plan;
-    p.name = "acid rain";
-    p.speed = 4;
-    p.tempo = 88;
-    p.scale = {5, phrygian};
-    p.progressions = {{0, 0, 1, 0, 5, 5, 6, 0},
-                      {0, 0, 1, 1, 6, 6, 0, 0, 5, 5, 6, 6, 1, 1, 0, 0},
-                      {5, 5, 6, 6, 1, 1, 0, 0},
-                      {0, 1, 0, 6, 0, 1, 5, 6},
-                      {0, 0, 1, 0, 5, 5, 6, 0, 0, 1, 0, 6, 5, 6, 1, 0}};
-    p.cadence = 1;
-    p.drums = DrumStyle::acid;
-    p.bass = BassStyle::acid;
-    p.chords = ChordStyle::pad;
-    p.arp = ArpStyle::sixteenths;
-    p.lead = LeadStyle::busy;
-    p.roles = {.kick = 3,
-               .snare = 2,
-               .hat = 4,
-               .openHat = 5,
-               .perc = 8,
-               .crash = 9,
-               .bass = 1,
-               .pad = 6,
-               .arp = 10,
-               .lead = 7,
-               .counter = 6};
-    p.pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128};
-    p.bassBase = 41;
-    p.chordBase = 53;
-    p.arpBase = 65;
-    p.leadBase = 65;
-    p.leadSpan = 9;
-    p.leadVibrato = 0x26;
-    p.seed = 109;
-    p.mix = 1.0f;
-    p.toneLevel = 0.65f;
-    const unsigned groove = drums | bassPart | percPart;
-    p.sections = {{1, kickPart | hatPart | bassPart, 0},
-                  {2, groove | snarePart | fillPart, 0},
-                  {4, groove | chordPart, 0, 0, 0, 1},
-                  {2, groove | chordPart | arpPart | fillPart, 0, 0, 0, 3},
-                  {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1, 0, 0, 2},
-                  {4, groove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                  {4, groove | arpPart, 0, 0, 0, 4},
-                  {2, groove | chordPart | fillPart, 0}};
+std::vector<Instrument> acidInstruments(const SongPlan& p) {
     float r = 22050;
-    s.instruments = {
+    return {
         sweptBass("303 bass", 28, 3, 0.9f, 0.25f, -12, 6, 30),
         drum(p.tempo, "clap", clap(r, 121), r, 50, 56, 120),
         kick(p.tempo, r, 48,
@@ -939,51 +431,519 @@ Song acid() {
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 125), r / 2, 61, 34, 150),
         pluck("acid blip", additive(32, 1, sawHarmonics(0.5f)), 0, 176, 6),
     };
-    return s;
 }
 
-Song songOf(int row) {
-    switch (row) {
-    case 0:
-        return trance();
-    case 1:
-        return electro();
-    case 2:
-        return chiptune();
-    case 3:
-        return drumAndBass();
-    case 4:
-        return funk();
-    case 5:
-        return ambient();
-    case 6:
-        return proTracker();
-    case 7:
-        return synthPop();
-    case 8:
-        return bigBeat();
-    case 9:
-        return acid();
-    }
-    throw std::out_of_range("song row");
-}
+constexpr unsigned tranceGroove = drums | bassPart | chordPart | percPart;
+constexpr unsigned tranceFull = tranceGroove | arpPart | leadPart | echoPart;
+constexpr unsigned electroGroove = drums | bassPart | percPart;
+constexpr unsigned chiptuneGroove = drums | bassPart | chordPart;
+constexpr unsigned drumAndBassGroove = drums | bassPart | chordPart;
+constexpr unsigned funkGroove = drums | bassPart | percPart;
+constexpr unsigned ambientCalm = kickPart | snarePart | hatPart | bassPart | chordPart;
+constexpr unsigned proTrackerGroove = drums | bassPart | chordPart;
+constexpr unsigned synthPopGroove = drums | bassPart | chordPart;
+constexpr unsigned bigBeatGroove = drums | bassPart | percPart;
+constexpr unsigned acidGroove = drums | bassPart | percPart;
 
+const SongPlan plans[songCount] = {
+    // Row 0: uplifting trance in F# minor, 138 BPM.
+    SongPlan{
+        .name = "skyline drive",
+        .tempo = 138,
+        .scale = {6, minor},
+        .progressions = {{0, 0, 5, 5, 2, 2, 6, 6},
+                         {5, 6, 0, 0, 5, 6, 2, 4, 3, 4, 5, 2, 3, 6, 0, 0},
+                         {3, 3, 5, 5, 6, 6, 4, 4},
+                         {2, 2, 6, 6, 5, 5, 4, 4}},
+        .drums = DrumStyle::fourFloor,
+        .bass = BassStyle::rolling,
+        .chords = ChordStyle::pad,
+        .arp = ArpStyle::sixteenths,
+        .lead = LeadStyle::flowing,
+        .roles = {.clap = 4,
+                  .hat = 2,
+                  .openHat = 3,
+                  .perc = 6,
+                  .crash = 5,
+                  .bass = 7,
+                  .pad = 8,
+                  .arp = 9,
+                  .lead = 10,
+                  .counter = 11},
+        .bassBase = 30,
+        .chordBase = 54,
+        .arpBase = 61,
+        .leadBase = 66,
+        .leadSpan = 12,
+        .pans = {128, 128, 160, 96, 128, 72, 128, 184, 200, 128, 64, 128},
+        .sections = {{2, chordPart | arpPart | hatPart | swellPart, 0},
+                     {2, tranceGroove | fillPart, 0},
+                     {4, tranceFull & ~percPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2,
+                      12, 13, 2},
+                     {2, drums | bassPart | arpPart | fillPart, 0, 0, 0, 3},
+                     {4, tranceFull | fillPart, 1, 12, 0, 1},
+                     {2, tranceFull | counterPart, 3, 14, 0, 1, 2},
+                     {2, tranceGroove | arpPart | fillPart, 0}},
+        .seed = 11,
+        .mix = 1.0f,
+        .toneLevel = 0.45f,
+    },
+
+    // Row 1: electro in D harmonic minor, 128 BPM.
+    SongPlan{
+        .name = "wire walk",
+        .tempo = 128,
+        .scale = {2, minor},
+        .progressions = {{0, 0, 3, 3, 5, 5, 4, 4},
+                         {0, 5, 3, 4, 0, 5, 6, 4, 3, 3, 0, 0, 5, 6, 4, 4},
+                         {5, 5, 3, 3, 6, 6, 4, 4}},
+        .raisedDominant = true,
+        .drums = DrumStyle::electro,
+        .bass = BassStyle::octave,
+        .chords = ChordStyle::stabs,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::syncopated,
+        .roles = {.clap = 3,
+                  .hat = 2,
+                  .perc = 5,
+                  .crash = 10,
+                  .bass = 6,
+                  .stab = 7,
+                  .arp = 9,
+                  .lead = 8,
+                  .counter = 9},
+        .bassBase = 33,
+        .chordBase = 57,
+        .arpBase = 62,
+        .leadBase = 62,
+        .leadVibrato = 0x23,
+        .pans = {128, 128, 176, 80, 128, 96, 128, 160, 60, 128, 200, 128},
+        .sections = {{1, hatPart | bassPart | arpPart, 0},
+                     {2, electroGroove | chordPart | fillPart, 0},
+                     {4, electroGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | bassPart | arpPart | counterPart, 0,
+                      0, 0, 2},
+                     {2, electroGroove | arpPart | fillPart, 0},
+                     {4, electroGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                     {2, electroGroove | chordPart | arpPart, 3, 0, 0, 2},
+                     {2, electroGroove | chordPart | fillPart, 0}},
+        .seed = 23,
+        .mix = 0.95f,
+        .toneLevel = 0.65f,
+    },
+
+    // Row 2: chiptune in G major, 150 BPM (speed 3).
+    SongPlan{
+        .name = "pocket cartridge",
+        .channels = 8,
+        .speed = 3,
+        .tempo = 75,
+        .scale = {7, major},
+        .progressions = {{0, 4, 5, 3, 0, 4, 3, 4},
+                         {3, 4, 0, 5, 3, 4, 0, 0, 1, 4, 0, 5, 3, 4, 0, 0},
+                         {5, 5, 1, 1, 3, 3, 4, 4}},
+        .drums = DrumStyle::chip,
+        .bass = BassStyle::chip,
+        .chords = ChordStyle::chipArp,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::busy,
+        .roles = {.hat = 4,
+                  .bass = 3,
+                  .pad = 2,
+                  .arp = 6,
+                  .lead = 1,
+                  .counter = 6,
+                  .snareNote = 48,
+                  .hatNote = 72},
+        .ch = {.kick = 0,
+               .snare = 0,
+               .hat = 1,
+               .perc = -1,
+               .bass = 2,
+               .chord = 3,
+               .chordVoices = 1,
+               .arp = 4,
+               .lead = 5,
+               .echo = 6},
+        .bassBase = 31,
+        .chordBase = 50,
+        .arpBase = 62,
+        .leadBase = 55,
+        .leadSpan = 11,
+        .leadVibrato = 0x44,
+        .pans = {128, 150, 128, 80, 176, 110, 200, 128},
+        .sections = {{1, chordPart | bassPart, 0},
+                     {2, chiptuneGroove | leadPart | echoPart, 1},
+                     {2, chiptuneGroove | arpPart | fillPart, 0, 0, 0, 1},
+                     {2, chiptuneGroove | leadPart | echoPart, 2},
+                     {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0, 0, 0, 2},
+                     {2, chiptuneGroove | arpPart | leadPart | fillPart, 3, 0, 0, 1},
+                     {2, chiptuneGroove | leadPart | echoPart, 1},
+                     {2, chiptuneGroove | arpPart | counterPart | fillPart, 4, 0, 0, 2},
+                     {2, chiptuneGroove | arpPart | leadPart | fillPart, 2, 0, 0, 1, 2}},
+        .seed = 37,
+        .mix = 1.0f,
+        .toneLevel = 0.65f,
+    },
+
+    // Row 3: drum and bass in E minor, 172 BPM (speed 3).
+    SongPlan{
+        .name = "drift",
+        .speed = 3,
+        .tempo = 86,
+        .scale = {4, minor},
+        .progressions = {{0, 0, 5, 5, 3, 3, 6, 6},
+                         {0, 0, 5, 5, 3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 4, 4},
+                         {3, 3, 5, 5, 6, 6, 4, 4, 3, 3, 0, 0, 5, 5, 4, 4},
+                         {0, 0, 5, 5, 3, 3, 6, 6, 0, 0, 5, 5, 2, 2, 4, 4}},
+        .drums = DrumStyle::breakbeat,
+        .bass = BassStyle::reese,
+        .chords = ChordStyle::pad,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::sparse,
+        .roles = {.hat = 3,
+                  .openHat = 7,
+                  .perc = 10,
+                  .crash = 9,
+                  .bass = 5,
+                  .pad = 1,
+                  .arp = 8,
+                  .lead = 6,
+                  .counter = 11},
+        .bassBase = 28 + 12,
+        .chordBase = 52,
+        .arpBase = 55,
+        .leadBase = 64,
+        .leadSpan = 10,
+        .leadVibrato = 0x46,
+        .pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128},
+        .sections = {{2, chordPart | hatPart | swellPart, 0},
+                     {4, drumAndBassGroove | fillPart, 0, 0, 0, 3},
+                     {4, drumAndBassGroove | percPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
+                     {4, drumAndBassGroove | percPart | arpPart | fillPart, 0, 0, 0, 3},
+                     {4, drumAndBassGroove | percPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                     {4, drumAndBassGroove | arpPart | counterPart, 3, 0, 0, 2},
+                     {2, drumAndBassGroove | percPart | fillPart, 0}},
+        .seed = 41,
+        .mix = 1.0f,
+    },
+
+    // Row 4: funk in D# dorian, 104 BPM.
+    SongPlan{
+        .name = "velvet strut",
+        .tempo = 104,
+        .scale = {3, dorian},
+        .progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
+                         {0, 3, 0, 3, 1, 4, 0, 0, 2, 3, 1, 4, 0, 3, 1, 4},
+                         {5, 5, 3, 3, 1, 1, 4, 4}},
+        .cadence = 3,
+        .sevenths = true,
+        .drums = DrumStyle::funk,
+        .bass = BassStyle::funk,
+        .chords = ChordStyle::ePiano,
+        .lead = LeadStyle::syncopated,
+        .roles = {.hat = 3,
+                  .openHat = 7,
+                  .perc = 9,
+                  .crash = 10,
+                  .bass = 1,
+                  .stab = 5,
+                  .lead = 8,
+                  .counter = 11},
+        .ch = {.kick = 0,
+               .snare = 1,
+               .hat = 2,
+               .perc = 3,
+               .bass = 4,
+               .chord = 5,
+               .chordVoices = 4,
+               .arp = -1,
+               .lead = 9,
+               .echo = 10},
+        .bassBase = 39,
+        .chordBase = 55,
+        .leadBase = 63,
+        .leadSpan = 14,
+        .leadVibrato = 0x24,
+        .pans = {128, 120, 176, 84, 128, 64, 112, 144, 192, 128, 100, 128},
+        .sections = {{1, kickPart | hatPart | bassPart, 0},
+                     {2, funkGroove | chordPart | fillPart, 0},
+                     {4, funkGroove | chordPart | leadPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0, 0, 0, 2},
+                     {2, funkGroove | chordPart | counterPart | fillPart, 0},
+                     {4, funkGroove | chordPart | leadPart | fillPart, 2, 0, 0, 1},
+                     {2, funkGroove | chordPart | counterPart | fillPart, 0, 0, 0, 2}},
+        .seed = 53,
+        .mix = 1.0f,
+    },
+
+    // Row 5: ambient in C# lydian, 84 BPM (speed 8).
+    SongPlan{
+        .name = "tidal glass",
+        .channels = 12,
+        .speed = 8,
+        .tempo = 112,
+        .scale = {1, lydian},
+        .progressions = {{0, 0, 1, 1, 5, 5, 4, 4},
+                         {0, 1, 5, 5, 2, 1, 4, 4},
+                         {5, 5, 2, 2, 1, 1, 4, 4},
+                         {0, 5, 1, 4, 0, 2, 1, 1}},
+        .cadence = 1,
+        .sevenths = true,
+        .drums = DrumStyle::halfTime,
+        .bass = BassStyle::drone,
+        .chords = ChordStyle::pad,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::sparse,
+        .roles = {.hat = 6, .perc = 9, .bass = 3, .pad = 1, .arp = 2, .lead = 7, .counter = 8},
+        .ch = {.kick = 0,
+               .snare = 1,
+               .hat = 2,
+               .perc = 3,
+               .bass = 4,
+               .chord = 5,
+               .chordVoices = 4,
+               .arp = 9,
+               .lead = 10,
+               .echo = 11},
+        .bassBase = 37,
+        .chordBase = 56,
+        .arpBase = 61,
+        .leadBase = 61,
+        .leadSpan = 9,
+        .leadVibrato = 0x35,
+        .pans = {128, 110, 168, 90, 128, 60, 100, 156, 196, 176, 128, 80},
+        .sections = {{1, chordPart | bassPart | swellPart, 0},
+                     {2, ambientCalm | arpPart, 0},
+                     {2, ambientCalm | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0,
+                      0, 8, 2},
+                     {2, ambientCalm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 3},
+                     {2, ambientCalm | arpPart | percPart | counterPart, 0, 0, 0, 2},
+                     {2, ambientCalm | leadPart | echoPart, 3, 0, 0, 1},
+                     {1, ambientCalm | arpPart, 0}},
+        .seed = 67,
+        .mix = 1.0f,
+        .toneLevel = 0.4f,
+        .duck = false, // the pads float over the slow beat
+    },
+
+    // Row 6: a four-channel ProTracker piece in A harmonic minor, 125 BPM.
+    SongPlan{
+        .name = "amiga days",
+        .channels = 4,
+        .scale = {9, minor},
+        .progressions = {{0, 0, 5, 5, 3, 3, 4, 4},
+                         {0, 5, 3, 4, 0, 5, 3, 4, 5, 5, 2, 2, 3, 3, 4, 4},
+                         {3, 3, 0, 0, 5, 5, 4, 4}},
+        .raisedDominant = true,
+        .drums = DrumStyle::amiga,
+        .bass = BassStyle::walking,
+        .chords = ChordStyle::chipArp,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::flowing,
+        .roles = {.hat = 4,
+                  .perc = 10,
+                  .bass = 1,
+                  .pad = 2,
+                  .arp = 8,
+                  .lead = 5,
+                  .snareNote = 55,
+                  .hatNote = 67,
+                  .percNote = 43},
+        .ch = {.kick = 0,
+               .snare = 0,
+               .hat = 0,
+               .perc = 0,
+               .bass = 1,
+               .chord = 2,
+               .chordVoices = 1,
+               .arp = 2, // broken chords stand in for the arpeggio chords in some sections
+               .lead = 3,
+               .echo = -1},
+        .bassBase = 36,
+        .chordBase = 48,
+        .arpBase = 41,
+        .leadBase = 57,
+        .leadSpan = 8,
+        .sections = {{1, chordPart | hatPart, 0},
+                     {2, proTrackerGroove, 0},
+                     {4, proTrackerGroove | leadPart, 1, 6, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7, 0, 2},
+                     {2, drums | bassPart | arpPart | percPart | fillPart, 0},
+                     {4, proTrackerGroove | leadPart | fillPart, 3, 5, 0, 1},
+                     {2, proTrackerGroove | percPart | leadPart, 1, 9, 0, 2},
+                     {2, proTrackerGroove | fillPart, 0}},
+        .seed = 79,
+        .mix = 0.65f,
+    },
+
+    // Row 7: synth-pop in C minor, 118 BPM.
+    SongPlan{
+        .name = "neon city",
+        .tempo = 118,
+        .scale = {0, minor},
+        .progressions = {{0, 0, 3, 3, 5, 5, 6, 6},
+                         {5, 6, 0, 0, 5, 6, 3, 4, 5, 6, 0, 3, 5, 3, 4, 4},
+                         {3, 3, 0, 0, 6, 6, 4, 4}},
+        .drums = DrumStyle::fourFloor,
+        .bass = BassStyle::octave,
+        .chords = ChordStyle::pad,
+        .arp = ArpStyle::sixteenths,
+        .lead = LeadStyle::flowing,
+        .roles = {.clap = 7,
+                  .hat = 2,
+                  .openHat = 9,
+                  .perc = 10,
+                  .crash = 11,
+                  .bass = 3,
+                  .pad = 4,
+                  .arp = 5,
+                  .lead = 6,
+                  .counter = 8},
+        .bassBase = 36,
+        .chordBase = 55,
+        .arpBase = 60,
+        .leadBase = 60,
+        .leadSpan = 12,
+        .leadVibrato = 0x33,
+        .pans = {128, 128, 160, 96, 128, 72, 128, 184, 190, 128, 70, 128},
+        .sections = {{1, chordPart | arpPart, 0},
+                     {2, synthPopGroove | arpPart | fillPart, 0},
+                     {4, synthPopGroove | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, synthPopGroove | percPart | arpPart | counterPart | fillPart, 0, 0, 13, 2},
+                     {4, synthPopGroove | percPart | leadPart | echoPart, 2, 12, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
+                     {4, synthPopGroove | percPart | leadPart | arpPart | fillPart, 1, 0, 0, 1, 2},
+                     {2, synthPopGroove | arpPart | fillPart, 0}},
+        .seed = 97,
+        .mix = 1.0f,
+    },
+
+    // Row 8: big beat in G minor, 100 BPM.
+    SongPlan{
+        .name = "rusty engine",
+        .tempo = 100,
+        .scale = {7, minor},
+        .progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
+                         {0, 0, 3, 3, 5, 5, 4, 4, 0, 6, 3, 3, 5, 6, 4, 4},
+                         {3, 3, 6, 6, 5, 5, 4, 4}},
+        .drums = DrumStyle::bigBeat,
+        .bass = BassStyle::walking,
+        .chords = ChordStyle::stabs,
+        .arp = ArpStyle::eighths,
+        .lead = LeadStyle::syncopated,
+        .roles = {.clap = 8,
+                  .hat = 3,
+                  .openHat = 4,
+                  .perc = 7,
+                  .crash = 9,
+                  .bass = 1,
+                  .stab = 2,
+                  .arp = 6,
+                  .lead = 5,
+                  .counter = 11},
+        .bassBase = 31,
+        .chordBase = 55,
+        .arpBase = 62,
+        .leadBase = 55,
+        .leadSpan = 11,
+        .leadVibrato = 0x45,
+        .pans = {128, 128, 166, 90, 128, 70, 128, 186, 200, 128, 60, 128},
+        .sections = {{1, kickPart | snarePart | hatPart, 0},
+                     {2, bigBeatGroove | chordPart | fillPart, 0},
+                     {4, bigBeatGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0, 0, 0, 2},
+                     {2, bigBeatGroove | arpPart | chordPart | fillPart, 0},
+                     {4, bigBeatGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                     {2, bigBeatGroove | arpPart, 3, 0, 0, 2}},
+        .seed = 103,
+        .mix = 1.0f,
+        .toneLevel = 0.65f,
+    },
+
+    // Row 9: acid techno in F phrygian, 132 BPM (speed 4).
+    SongPlan{
+        .name = "acid rain",
+        .speed = 4,
+        .tempo = 88,
+        .scale = {5, phrygian},
+        .progressions = {{0, 0, 1, 0, 5, 5, 6, 0},
+                         {0, 0, 1, 1, 6, 6, 0, 0, 5, 5, 6, 6, 1, 1, 0, 0},
+                         {5, 5, 6, 6, 1, 1, 0, 0},
+                         {0, 1, 0, 6, 0, 1, 5, 6},
+                         {0, 0, 1, 0, 5, 5, 6, 0, 0, 1, 0, 6, 5, 6, 1, 0}},
+        .cadence = 1,
+        .drums = DrumStyle::acid,
+        .bass = BassStyle::acid,
+        .chords = ChordStyle::pad,
+        .arp = ArpStyle::sixteenths,
+        .lead = LeadStyle::busy,
+        .roles = {.hat = 4,
+                  .openHat = 5,
+                  .perc = 8,
+                  .crash = 9,
+                  .bass = 1,
+                  .pad = 6,
+                  .arp = 10,
+                  .lead = 7,
+                  .counter = 6},
+        .bassBase = 41,
+        .chordBase = 53,
+        .arpBase = 65,
+        .leadBase = 65,
+        .leadSpan = 9,
+        .leadVibrato = 0x26,
+        .pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128},
+        .sections = {{1, kickPart | hatPart | bassPart, 0},
+                     {2, acidGroove | snarePart | fillPart, 0},
+                     {4, acidGroove | chordPart, 0, 0, 0, 1},
+                     {2, acidGroove | chordPart | arpPart | fillPart, 0, 0, 0, 3},
+                     {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1, 0, 0, 2},
+                     {4, acidGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
+                     {4, acidGroove | arpPart, 0, 0, 0, 4},
+                     {2, acidGroove | chordPart | fillPart, 0}},
+        .seed = 109,
+        .mix = 1.0f,
+        .toneLevel = 0.65f,
+    },
+};
+
+using InstrumentsOf = std::vector<Instrument> (*)(const SongPlan&);
+const InstrumentsOf instrumentsOf[songCount] = {
+    tranceInstruments,  electroInstruments, chiptuneInstruments,   drumAndBassInstruments,
+    funkInstruments,    ambientInstruments, proTrackerInstruments, synthPopInstruments,
+    bigBeatInstruments, acidInstruments};
 } // namespace
 
 Module composeRow(int row) {
-    Song s = songOf(row);
-    return composeSong(s.plan, std::move(s.instruments));
+    SongPlan plan = planOfRow(row);
+    return composeSong(plan, instrumentsOf[row](plan));
 }
 
 SongPlan planOfRow(int row) {
-    return songOf(row).plan;
+    if (row < 0 || row >= songCount) throw std::out_of_range("song row");
+    SongPlan plan = plans[row];
+    // The drums the visuals watch sit where the program looks for them.
+    const WatchedDrums& watched = watchedDrums[row];
+    plan.roles.kick = watched.kick;
+    plan.roles.kick2 = watched.kick2;
+    plan.roles.snare = watched.snare;
+    if (watched.kitSplit) {
+        plan.roles.kickNote = watched.kitSplit;
+        if (plan.roles.snareNote >= watched.kitSplit)
+            throw std::logic_error("a kit's snare note sits above its split");
+    }
+    return plan;
 }
 
 std::vector<uint8_t> songFile(int row) {
     Module m = composeRow(row);
-    return row == 6 ? writeMod(m) : writeXm(m);
+    return row == fourChannelRow ? writeMod(m) : writeXm(m);
 }
 
 std::string songFileName(int row) {
-    return "song-" + std::to_string(row) + (row == 6 ? ".mod" : ".xm");
+    return "song-" + std::to_string(row) + (row == fourChannelRow ? ".mod" : ".xm");
 }
