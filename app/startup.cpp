@@ -14,7 +14,7 @@
 #include "music/music.h"
 #include "music/playlist.h"
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
 #include "scene/state.h"

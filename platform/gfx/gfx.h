@@ -151,8 +151,8 @@ void gfxUnlockTexture(GfxTexture* texture);
 // of the image's own size, the whole image over texture coordinates 0 to 1, image row 0 at v = 0.
 // Returns null with the reason in `error` when the bytes do not decode.
 GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::string& error);
-// The same from an image already decoded (pngDecodeRgba of image.h: top-down RGBA bytes), so that
-// decoding can run on another thread.
+// The same from an image already decoded (pngDecodeRgba of platform/png: top-down RGBA bytes), so
+// that decoding can run on another thread.
 GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height);
 // Level 0 of a texture as a surface (a render target for render-target textures).
 GfxSurface* gfxTextureSurface(GfxTexture* texture);

@@ -4,7 +4,7 @@
 
 #include "platform/gfx/conventions.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 
 static void bindForSetUp(GLuint name) {
     glBindTexture(GL_TEXTURE_2D, name);

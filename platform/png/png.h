@@ -1,6 +1,8 @@
-// PNG encoding for the generators and the tools (decoding lives in the graphics layer).
+// PNG decoding for the textures and encoding for the generators and the tools, apart from OpenGL
+// so that both can be tested and fuzzed alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,3 +25,9 @@ bool pngWriteFile(const std::string& path, const PngImage& image, std::string& e
 // Writes top-down RGBA8 rows (4 bytes a pixel) as an RGBA PNG file.
 bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,
                   std::string& error);
+
+// Decodes PNG bytes of any colour type into top-down RGBA8 rows (palette transparency and grey
+// expanded). False with the reason in `error` when the bytes do not decode or the image is larger
+// than a texture may be (16384 on a side).
+bool pngDecodeRgba(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, uint32_t& width,
+                   uint32_t& height, std::string& error);

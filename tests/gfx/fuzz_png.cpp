@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 
 static std::vector<uint8_t> validPng() {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);

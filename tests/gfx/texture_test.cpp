@@ -3,7 +3,7 @@
 
 #include <spng.h>
 
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 #include "platform/png/png.h"
 #include "tests/gfx/gfx_fixture.h"
 

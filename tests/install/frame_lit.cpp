@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 
 struct PngFile {
     std::vector<uint8_t> rgba; // top-down rows, 4 bytes a pixel

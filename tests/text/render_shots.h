@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/gfx/image.h"
+#include "platform/png/png.h"
 
 // A picture of one run. The run's folder and log go when the test ends, unless it failed (they
 // are kept to look at).
