@@ -1,5 +1,6 @@
 // Background and overlay passes: ray fan, star tunnel, background gradient and logo, note bars,
-// fade and highlight quads, sparkles. Each pass leaves the device in the standing state.
+// fade and highlight quads, sparkles, the song list. Each pass leaves the device in the standing
+// state.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ void drawColorRect(float x0, float y0, float x1, float y1, uint32_t colour);
 
 // Sparkles (B4), in the model's space.
 void drawSparkles();
+
+// Song list (B5): the playlist with its highlight bar.
+void drawSongList();
 
 // ---- the geometry and colours behind the passes -------------------------------------------
 

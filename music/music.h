@@ -38,8 +38,6 @@ void recordHeardHits(float sceneTime);
 // Main thread, with the mixer held off: the queued hits' times less `seconds` (the clock's
 // origin moved).
 void shiftQueuedHits(float seconds);
-// Stage B, slot B5: the playlist with its highlight bar.
-void drawSongList();
 
 // ---- accent rules (music/song_rows.h) ------------------------------------------------
 

@@ -1,44 +1,11 @@
 // The jukebox's playlist: the ten built-in songs, or the user's own module files in the order
-// the command line gave them. Main thread only.
+// the command line gave them, and the switches between its entries. Main thread only.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
-struct PlaylistEntry {
-    std::string path;   // the module file; empty for a built-in song
-    std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
-    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
-    int channels;
-    uint32_t lengthMs; // one pass through the module
-};
-
-constexpr int playlistRowLength = 24;         // characters a row of the song list holds
-constexpr int playlistWindowRows = 10;        // rows the song list shows at most
-constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused
-
-// The title to show for a module: its own title when it has one with a showable character, else
-// the file name without its extension. Lower case; characters without a glyph become spaces;
-// spaces at both ends removed; cut to playlistRowLength characters.
-std::string shownTitle(const std::string& moduleTitle, const std::string& path);
-
-// Reads and describes every module the arguments name, in order: a file as it is, a folder as its
-// module files sorted by name (with `recursive` those of the folders below it too, sorted by
-// their path). Each left-out entry adds one line to `problems` ("PATH: why"). Files in a folder
-// that are in no module format at all are passed over without a word.
-std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
-                                         std::vector<std::string>& problems);
-
-// Reads a module file whole; false with `why` set when it is missing, no plain file, empty,
-// larger than maxModuleBytes or unreadable.
-bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
-
-// One line of --list: row, title, format, channels and length (m:ss), separated by tabs.
-std::string playlistLine(int row, const PlaylistEntry& entry);
-
-// The built-in ten, described as a user's playlist would be (for --list).
-std::vector<PlaylistEntry> builtInPlaylist();
+#include "music/playlist_files.h"
+#include "music/playlist_window.h"
 
 // Makes `entries` the playlist in place of the built-in songs; `loop` keeps each playing until a
 // key instead of going on to the next at its end. Call before the first song plays.
@@ -56,17 +23,5 @@ bool stepSong(int direction);
 // when none does.
 bool playFirstSong();
 
-// The song list's ten-row window over a longer playlist.
-struct PlaylistWindow {
-    int top;        // the entry in the window's first row
-    int fromRow;    // the window row the highlight bar slides from
-    int fromLength; // the title length of the entry it slides from
-};
-// The window after a switch from entry `previous` to entry `current` of `count`: it scrolls as
-// little as keeps `current` in view (jumping to the other end after a wrap), and the bar slides
-// from the row where `previous` stood in the window before (from the row of `current` when
-// previous is -1, none); `previousLength` is the length of the title it slides from.
-PlaylistWindow movePlaylistWindow(const PlaylistWindow& before, int previous, int current,
-                                  int count, int previousLength);
 // The window as the song list draws it this frame.
 PlaylistWindow playlistWindow();

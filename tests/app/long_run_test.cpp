@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "assets/assets.h"
 #include "music/music.h"
-#include "music/song_list.h"
+#include "effects/song_list.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
 #include "tests/app/fakes.h"

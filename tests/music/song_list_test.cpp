@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "music/song_list.h"
+#include "effects/song_list.h"
 
 namespace {
 

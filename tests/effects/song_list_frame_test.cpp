@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "music/song_list.h"
+#include "effects/song_list.h"
 #include "tests/text/render_shots.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "music/song_list.h"
+#include "effects/song_list.h"
 
 #include <algorithm>
 #include <cmath>

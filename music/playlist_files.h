@@ -1,0 +1,40 @@
+// The files of a user's playlist: module files and folders of them read and described in the
+// order the command line gave them, the titles they show and the --list lines. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlaylistEntry {
+    std::string path;   // the module file; empty for a built-in song
+    std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
+    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
+    int channels;
+    uint32_t lengthMs; // one pass through the module
+};
+
+constexpr int playlistRowLength = 24;         // characters a row of the song list holds
+constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused
+
+// The title to show for a module: its own title when it has one with a showable character, else
+// the file name without its extension. Lower case; characters without a glyph become spaces;
+// spaces at both ends removed; cut to playlistRowLength characters.
+std::string shownTitle(const std::string& moduleTitle, const std::string& path);
+
+// Reads and describes every module the arguments name, in order: a file as it is, a folder as its
+// module files sorted by name (with `recursive` those of the folders below it too, sorted by
+// their path). Each left-out entry adds one line to `problems` ("PATH: why"). Files in a folder
+// that are in no module format at all are passed over without a word.
+std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<std::string>& problems);
+
+// Reads a module file whole; false with `why` set when it is missing, no plain file, empty,
+// larger than maxModuleBytes or unreadable.
+bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
+
+// One line of --list: row, title, format, channels and length (m:ss), separated by tabs.
+std::string playlistLine(int row, const PlaylistEntry& entry);
+
+// The built-in ten, described as a user's playlist would be (for --list).
+std::vector<PlaylistEntry> builtInPlaylist();
