@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
 .PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
-        package install uninstall format clean
+        accent-report package install uninstall format clean
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -66,6 +66,11 @@ songs-report: build
 	  sox "$$wav" -n remix 1,2 spectrogram -x 1200 -y 513 -z 90 -t "$$(head -n1 $${wav%.wav}.txt)" \
 	    -o "$${wav%.wav}.png" || exit 1; \
 	done
+
+# How the accents found follow real modules: fetches the module files of a few Debian game
+# packages into $(BUILD)/module-corpus and measures them (not part of make test).
+accent-report: build
+	bash scripts/accent-report.sh $(BUILD)
 
 # A Debian package of the installed files, build/vantrel_VERSION_ARCH.deb.
 package: setup-run

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr uint32_t watchedInstruments = 32;
-// An instrument struck at no more notes than this is played as a drum: trackers strike drum
-// samples at one fixed pitch (or a few, for a kit on one instrument).
+// An instrument struck at no more notes than this in the whole module is played as a drum:
+// trackers strike drum samples at one fixed pitch (or a few, for a kit on one instrument).
 constexpr size_t drumNotes = 3;
 // Accents further apart than this no longer read as a beat.
 constexpr double longestAccentGap = 4.0; // seconds
@@ -23,94 +23,161 @@ bool onBackBeat(const ModuleStrike& s) {
     return s.row % 8 == 4;
 }
 
-struct InstrumentCount {
+// One instrument's strikes within one stretch (order position).
+struct StretchCount {
     uint32_t strikes = 0;
-    uint32_t down = 0; // on the down beats
-    uint32_t back = 0; // on the back beats
-    std::bitset<120> notes;
-    uint64_t noteSum = 0;    // for the mean note
-    uint32_t lastRow = 0;    // walk row of the latest strike
-    uint32_t longestGap = 0; // rows between two strikes in a row, at most
-    bool regular = false;    // no gap longer than longestAccentGap
+    uint32_t down = 0;     // on the down beats
+    uint32_t back = 0;     // on the back beats
+    uint64_t noteSum = 0;  // for the mean note
+    uint32_t firstRow = 0; // walk rows of the first and the latest strike
+    uint32_t lastRow = 0;
+    uint32_t longestRest = 0; // rows without a strike, at most, counting from the stretch's
+                              // start and to its end
 };
 
-struct Choice {
+struct Stretch {
+    uint32_t startRow = 0; // walk row of its first row
+    uint32_t rows = 0;
+    StretchCount counts[watchedInstruments + 1];
+};
+
+struct Candidate {
     uint32_t instrument = 0;
     double score = 0;
+    uint32_t strikes = 0;
     double meanNote = 0;
 };
 
-// Keeps the better of the choice so far and instrument i: the higher score, among equals the
-// lower mean note (the low register), then the lower number.
-void consider(Choice& best, uint32_t i, double score, const InstrumentCount& c) {
-    double meanNote = double(c.noteSum) / c.strikes;
-    if (score <= 0) return;
+// Keeps the better of the candidate so far and instrument i: the higher score, among equals the
+// more strikes, then the lower mean note (the low register), then the lower number.
+void consider(Candidate& best, uint32_t i, double score, const StretchCount& c) {
+    if (c.strikes == 0) return;
+    const double meanNote = double(c.noteSum) / c.strikes;
     if (best.instrument == 0 || score > best.score ||
-        (score == best.score && meanNote < best.meanNote))
-        best = {i, score, meanNote};
+        (score == best.score &&
+         (c.strikes > best.strikes || (c.strikes == best.strikes && meanNote < best.meanNote))))
+        best = {i, score, c.strikes, meanNote};
 }
 
-// The drum that marks the given beats best: strikes there, times the share of its strikes that
-// fall there (a kick on every down beat beats a hi-hat on every row). Drums that keep playing
-// (regular) go first; only when none of them strikes there do the others count. 0 when no drum
-// strikes there.
-uint32_t bestDrum(const std::vector<InstrumentCount>& counts, uint32_t except,
-                  uint32_t InstrumentCount::*there) {
-    Choice regular, any;
-    for (uint32_t i = 1; i <= watchedInstruments; ++i) {
-        const InstrumentCount& c = counts[i];
-        if (i == except || c.strikes == 0 || c.notes.count() > drumNotes) continue;
-        double score = double(c.*there) * (c.*there) / c.strikes;
-        if (c.regular) consider(regular, i, score, c);
-        consider(any, i, score, c);
+struct Judge {
+    const Stretch& stretch;
+    const bool* isDrum;   // per instrument, over the whole module
+    uint32_t regularRows; // the longest rest of an instrument that keeps the beat
+
+    bool strikes(uint32_t i) const { return i != 0 && stretch.counts[i].strikes > 0; }
+    bool regular(uint32_t i) const {
+        return strikes(i) && stretch.counts[i].longestRest <= regularRows;
     }
-    return regular.instrument != 0 ? regular.instrument : any.instrument;
-}
 
-uint32_t mostStruck(const std::vector<InstrumentCount>& counts, uint32_t except) {
-    Choice best;
-    for (uint32_t i = 1; i <= watchedInstruments; ++i)
-        if (i != except && counts[i].strikes > 0) consider(best, i, counts[i].strikes, counts[i]);
-    return best.instrument;
-}
+    // The drum other than `except` that marks the given beats best: strikes there, times the
+    // share of its strikes that fall there (a kick on every down beat beats a hi-hat on every
+    // row); only drums that keep playing through the stretch when `regularOnly`. 0 when none
+    // strikes there.
+    uint32_t bestDrum(uint32_t except, uint32_t StretchCount::*there, bool regularOnly) const {
+        Candidate best;
+        for (uint32_t i = 1; i <= watchedInstruments; ++i) {
+            const StretchCount& c = stretch.counts[i];
+            if (i == except || !isDrum[i] || c.*there == 0 || (regularOnly && !regular(i)))
+                continue;
+            consider(best, i, double(c.*there) * (c.*there) / c.strikes, c);
+        }
+        return best.instrument;
+    }
+
+    // The instrument other than `except` with the shortest longest rest in the stretch (the
+    // most regular); 0 when no other one strikes in it.
+    uint32_t mostRegular(uint32_t except) const {
+        Candidate best;
+        for (uint32_t i = 1; i <= watchedInstruments; ++i)
+            if (i != except)
+                consider(best, i, -double(stretch.counts[i].longestRest), stretch.counts[i]);
+        return best.instrument;
+    }
+};
 
 } // namespace
 
-// The rule, for any module that is not one of the built-in songs (which keep their table):
-//  - Drums are the instruments struck at three notes or fewer. A drum is regular when, from its
-//    first strike to its last, it never rests longer than 4 seconds at the module's starting
-//    tempo.
+// The rule, for any module that is not one of the built-in songs (which keep their table). Every
+// order position is a stretch of its own with its own choice, since drums change from section to
+// section of a song:
+//  - Drums are the instruments struck at three notes or fewer in the whole module. An instrument
+//    keeps the beat in a stretch when it never rests longer than 4 seconds there (at the
+//    module's starting tempo), counted from the stretch's start and to its end.
 //  - Accent A (the metaballs' burst) goes to the drum that marks the down beats best (rows 0, 8,
-//    16, ... of each pattern; see bestDrum), a regular one if any strikes there.
+//    16, ... of the pattern; see bestDrum) among the drums keeping the beat.
+//  - A stretch without such a beat keeps the previous stretch's A where that one keeps the beat
+//    here, else takes the most regular instrument of the stretch where that one keeps the beat,
+//    else a drum on the down beats that rests longer, else the most regular instrument all the
+//    same. A stretch without strikes carries the previous choice over.
 //  - Accent B (the stars' pulse) goes to the drum other than A that marks the back beats best
-//    (rows 4, 12, 20, ...), again a regular one first.
-//  - The fallback, for modules without drums (no drum strikes a down beat): A goes to the most
-//    frequently struck instrument. When no other drum strikes a back beat, B goes to the most
-//    frequently struck instrument other than A, and to A itself in a module of one instrument.
+//    (rows 4, 12, 20, ...), one keeping the beat first; else it stays with the previous
+//    stretch's B where that one strikes here; else the most regular instrument other than A;
+//    else A itself.
 FoundAccents findAccents(const ModuleDescription& module) {
-    std::vector<InstrumentCount> counts(watchedInstruments + 1);
+    const size_t positions = module.orderRows.size();
+    std::vector<Stretch> stretches(positions);
+    uint32_t walkRow = 0;
+    for (size_t p = 0; p < positions; ++p) {
+        stretches[p].startRow = walkRow;
+        stretches[p].rows = module.orderRows[p];
+        walkRow += module.orderRows[p];
+    }
+    std::bitset<120> notes[watchedInstruments + 1];
     for (const ModuleStrike& s : module.strikes) {
-        if (s.instrument < 1 || s.instrument > watchedInstruments || s.note >= 120) continue;
-        InstrumentCount& c = counts[s.instrument];
-        c.longestGap = std::max(c.longestGap, s.walkRow - (c.strikes == 0 ? s.walkRow : c.lastRow));
+        if (s.instrument < 1 || s.instrument > watchedInstruments || s.note >= 120 ||
+            s.position >= positions)
+            continue;
+        Stretch& stretch = stretches[s.position];
+        StretchCount& c = stretch.counts[s.instrument];
+        c.longestRest =
+            std::max(c.longestRest, s.walkRow - (c.strikes == 0 ? stretch.startRow : c.lastRow));
         c.lastRow = s.walkRow;
         ++c.strikes;
-        c.notes.set(s.note);
         c.noteSum += s.note;
         if (onDownBeat(s)) ++c.down;
         if (onBackBeat(s)) ++c.back;
+        notes[s.instrument].set(s.note);
     }
+    bool isDrum[watchedInstruments + 1] = {};
+    for (uint32_t i = 1; i <= watchedInstruments; ++i)
+        isDrum[i] = notes[i].any() && notes[i].count() <= drumNotes;
+    for (Stretch& stretch : stretches)
+        for (StretchCount& c : stretch.counts)
+            if (c.strikes > 0)
+                c.longestRest =
+                    std::max(c.longestRest, stretch.startRow + stretch.rows - c.lastRow);
     const double rowSeconds = module.rowSeconds > 0 ? module.rowSeconds : 0.12;
-    for (InstrumentCount& c : counts)
-        c.regular = c.strikes > 1 && c.longestGap * rowSeconds <= longestAccentGap;
+    const uint32_t regularRows = uint32_t(longestAccentGap / rowSeconds);
 
     FoundAccents found{};
-    found.instrumentA = bestDrum(counts, 0, &InstrumentCount::down);
-    found.onTheBeat = found.instrumentA != 0;
-    if (!found.onTheBeat) found.instrumentA = mostStruck(counts, 0);
-    found.instrumentB = bestDrum(counts, found.instrumentA, &InstrumentCount::back);
-    if (found.instrumentB == 0) found.instrumentB = mostStruck(counts, found.instrumentA);
-    if (found.instrumentB == 0) found.instrumentB = found.instrumentA;
+    found.stretches.resize(positions);
+    uint32_t previousA = 0, previousB = 0;
+    for (size_t p = 0; p < positions; ++p) {
+        const Judge judge{stretches[p], isDrum, regularRows};
+        const uint32_t downDrum = judge.bestDrum(0, &StretchCount::down, true);
+        const uint32_t anyDownDrum = judge.bestDrum(0, &StretchCount::down, false);
+        const uint32_t regularOne = judge.mostRegular(0);
+        uint32_t a = downDrum;
+        if (a == 0 && judge.regular(previousA)) a = previousA;
+        if (a == 0 && judge.regular(regularOne)) a = regularOne;
+        if (a == 0) a = anyDownDrum;
+        if (a == 0) a = regularOne;
+        if (a == 0) a = previousA;
+        if (a != 0 && (a == downDrum || a == anyDownDrum)) found.onTheBeat = true;
+
+        uint32_t b = judge.bestDrum(a, &StretchCount::back, true);
+        if (b == 0) b = judge.bestDrum(a, &StretchCount::back, false);
+        if (b == 0 && previousB != a && judge.strikes(previousB)) b = previousB;
+        if (b == 0) b = judge.mostRegular(a);
+        if (b == 0) b = judge.strikes(a) ? a : previousB;
+        found.stretches[p] = {uint8_t(a), uint8_t(b)};
+        previousA = a;
+        previousB = b;
+    }
+    // Stretches before the first strike take the first choice, so that every position names one.
+    for (size_t p = positions; p-- > 0;)
+        if (found.stretches[p].instrumentA == 0 && p + 1 < positions)
+            found.stretches[p] = found.stretches[p + 1];
     return found;
 }
 

@@ -6,10 +6,15 @@
 
 #include "platform/modplayer/modplayer.h"
 
+// The instruments that set the accents while one order position plays.
+struct StretchAccents {
+    uint8_t instrumentA; // from 1; 0 only when the module strikes no watched instrument
+    uint8_t instrumentB;
+};
+
 struct FoundAccents {
-    uint32_t instrumentA; // from 1; 0 only when the module strikes no watched instrument
-    uint32_t instrumentB;
-    bool onTheBeat; // found by the beat rule; false when the fallback chose them
+    std::vector<StretchAccents> stretches; // one per order position of the module
+    bool onTheBeat; // some stretch's A was found by the beat rule, not by the fallback
 };
 
 // Instruments 1 to 32 are watched; the rule looks at their strikes only.

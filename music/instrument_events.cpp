@@ -15,10 +15,13 @@ void onInstrumentSync(uint32_t, uint32_t data, uint32_t user) {
     const uint32_t note = data & 0xFFFF;
     // The player reports notes 0..119; anything else would index past the table.
     if (note >= 120) return;
-    // The user's own modules: the instruments found for them (accent_finder.cpp).
+    // The user's own modules: the instruments found for the stretch that plays
+    // (accent_finder.cpp).
     const DemoState::Music& music = state.music;
-    const uint8_t accents = music.ownMusic ? uint8_t((user == music.foundAccentA ? accentA : 0) |
-                                                     (user == music.foundAccentB ? accentB : 0))
-                                           : accentsOf(music.currentSong, user, note);
+    const uint32_t position = modEventPosition();
+    const uint8_t accents = music.ownMusic
+                                ? uint8_t((user == music.foundAccentA[position] ? accentA : 0) |
+                                          (user == music.foundAccentB[position] ? accentB : 0))
+                                : accentsOf(music.currentSong, user, note);
     queueHit(t, note, accents);
 }

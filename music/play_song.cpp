@@ -45,8 +45,12 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why) {
     // The accents change before the module does: a late hit of the previous module may be judged
     // by the new song's instruments, as with the built-in table.
     const FoundAccents accents = findAccents(module);
-    state.music.foundAccentA = accents.instrumentA;
-    state.music.foundAccentB = accents.instrumentB;
+    for (uint32_t p = 0; p < modMaxOrderPositions; ++p) {
+        const StretchAccents found =
+            p < accents.stretches.size() ? accents.stretches[p] : StretchAccents{};
+        state.music.foundAccentA[p] = found.instrumentA;
+        state.music.foundAccentB[p] = found.instrumentB;
+    }
     state.music.noteBarShift = findNoteBarShift(module.strikes);
     modMusicFree();
     const uint32_t flags = modLoadAnyFormat | modLoadSensitiveRamp | (loop ? modLoadLoop : 0);

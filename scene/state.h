@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/modplayer/modplayer.h"
 
 // An atomic read and written with relaxed order, usable like the plain value it holds.
 template <typename T> struct Relaxed {
@@ -83,25 +84,27 @@ struct DemoState {
     // ownMusic and the found accent instruments: written by the song switch, read by the
     // callback. paused, pausedAt, pausedSeconds, noteBarShift: main thread only.
     struct Music {
-        Relaxed<int32_t> currentSong;   // entry of the playlist: row 0..9 of the song table when
-                                        // the built-in songs play
-        const char* currentTitle;       // the current song's title as shown, alive until the
-                                        // next switch
-        float songStartTime;            // seconds, sceneTime of the last switch; 0 before it
-        int32_t switchDirection;        // -1 previous, +1 next, 0 before the first switch
-        uint32_t syncHandles[32];       // main thread only
-        float noteHitTime[120];         // seconds, sceneTime at which each note was last heard
-        float accentTimeA;              // seconds, latest hit of the song's accent-A instrument
-        float accentTimeB;              // seconds, latest hit of the song's accent-B instrument
-        Relaxed<bool> ownMusic;         // the user's modules play: accents by the found ones
-        Relaxed<uint32_t> foundAccentA; // instrument from 1 found for accent A; 0 none
-        Relaxed<uint32_t> foundAccentB; // instrument from 1 found for accent B; 0 none
-        bool paused;                    // Space: the music stands still
-        float pausedAt;                 // seconds, sceneTime when the pause began
-        float pausedSeconds;            // seconds the current song has stood paused, ended
-                                        // pauses only
-        int32_t noteBarShift;           // notes the bars' 60-note window is moved up from
-                                        // 30..89; 0 for the built-in songs
+        Relaxed<int32_t> currentSong; // entry of the playlist: row 0..9 of the song table when
+                                      // the built-in songs play
+        const char* currentTitle;     // the current song's title as shown, alive until the
+                                      // next switch
+        float songStartTime;          // seconds, sceneTime of the last switch; 0 before it
+        int32_t switchDirection;      // -1 previous, +1 next, 0 before the first switch
+        uint32_t syncHandles[32];     // main thread only
+        float noteHitTime[120];       // seconds, sceneTime at which each note was last heard
+        float accentTimeA;            // seconds, latest hit of the song's accent-A instrument
+        float accentTimeB;            // seconds, latest hit of the song's accent-B instrument
+        Relaxed<bool> ownMusic;       // the user's modules play: accents by the found ones
+        // Per order position of the playing module: the instrument from 1 found for accent A
+        // and for accent B while that position plays; 0 none.
+        Relaxed<uint8_t> foundAccentA[modMaxOrderPositions];
+        Relaxed<uint8_t> foundAccentB[modMaxOrderPositions];
+        bool paused;          // Space: the music stands still
+        float pausedAt;       // seconds, sceneTime when the pause began
+        float pausedSeconds;  // seconds the current song has stood paused, ended
+                              // pauses only
+        int32_t noteBarShift; // notes the bars' 60-note window is moved up from
+                              // 30..89; 0 for the built-in songs
     } music;
 
     // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.

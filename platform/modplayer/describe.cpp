@@ -8,23 +8,37 @@
 
 namespace {
 
-// Walks the order list once, as the player would play it without jumps, and lists every cell
-// that strikes a note (a note that is no note-off, with an instrument known on its channel).
-void listStrikes(const xmp_module& mod, std::vector<ModuleStrike>& strikes) {
+// The decoder's effect numbers of a pattern break and a position jump (Impulse Tracker's break
+// has one of its own): the rows after them in the pattern are never played.
+constexpr uint8_t effectJump = 0x0B, effectBreak = 0x0D, effectImpulseBreak = 0x8E;
+
+bool endsPattern(uint8_t effect) {
+    return effect == effectJump || effect == effectBreak || effect == effectImpulseBreak;
+}
+
+// Walks the order list once, as the player would play it without jumps (a pattern ends at a
+// break or jump), and lists every cell that strikes a note (a note that is no note-off, with an
+// instrument known on its channel).
+void listStrikes(const xmp_module& mod, std::vector<uint16_t>& orderRows,
+                 std::vector<ModuleStrike>& strikes) {
     uint8_t channelInstrument[XMP_MAX_CHANNELS] = {};
     uint32_t walkRow = 0;
+    orderRows.assign(size_t(std::max(0, mod.len)), 0);
     for (int position = 0; position < mod.len; ++position) {
         int pattern = mod.xxo[position];
         // Orders past the patterns are the formats' skip and end markers.
         if (pattern >= mod.pat || mod.xxp[pattern] == nullptr) continue;
         const xmp_pattern& p = *mod.xxp[pattern];
-        for (int row = 0; row < p.rows; ++row, ++walkRow) {
+        bool ended = false;
+        for (int row = 0; row < p.rows && !ended; ++row, ++walkRow) {
+            ++orderRows[size_t(position)];
             for (int c = 0; c < mod.chn; ++c) {
                 int track = p.index[c];
                 if (track < 0 || track >= mod.trk || mod.xxt[track] == nullptr ||
                     row >= mod.xxt[track]->rows)
                     continue;
                 const xmp_event& e = mod.xxt[track]->event[row];
+                ended = ended || endsPattern(e.fxt) || endsPattern(e.f2t);
                 if (e.ins != 0) channelInstrument[c] = e.ins;
                 int note = e.note - decoderNoteOfC0;
                 int instrument = channelInstrument[c];
@@ -69,7 +83,7 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
                        : 0;
     // A tick lasts 2.5 / tempo seconds; speed counts the ticks of a row.
     out.rowSeconds = mod.bpm > 0 ? 2.5 * std::max(1, mod.spd) / mod.bpm : 0.12;
-    listStrikes(mod, out.strikes);
+    listStrikes(mod, out.orderRows, out.strikes);
     releaseDecoder(decoder);
     return ModuleVerdict::playable;
 }

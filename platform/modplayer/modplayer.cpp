@@ -43,6 +43,7 @@ struct ModPlayer {
     uint32_t lastHandle; // handles count up and are never reused, so a stale one matches nothing
     std::atomic<uint64_t> mixedFrames;  // frames mixed since initialisation
     std::atomic<uint64_t> eventFrame;   // stream position of the tick whose syncs are running
+    uint32_t eventPosition;             // its order position; mixing thread only
     std::atomic<float> volume;          // 0..1, set by the main thread
     float mixedVolume;                  // 0..1, the level the mixer reached (mixing thread only)
     std::atomic<uint64_t> silentFrames; // frames mixed in a row at volume 0
@@ -116,6 +117,7 @@ void mix(int16_t* out, size_t frames) {
                 break;
             }
             player.eventFrame.store(start + done, std::memory_order_relaxed);
+            player.eventPosition = song->position;
             for (int i = 0; i < count; ++i)
                 runSyncs(strikes[i]);
             continue;
@@ -149,6 +151,7 @@ void resetPlayer(PlayerMode mode, uint32_t frequency) {
     player.syncCount = 0;
     player.mixedFrames = 0;
     player.eventFrame = 0;
+    player.eventPosition = 0;
     player.volume = 1.0f;
     player.mixedVolume = 1.0f;
     player.silentFrames = 0;
@@ -311,4 +314,8 @@ float modOutputLatency() {
 
 uint64_t modOfflineEventFrame() {
     return player.eventFrame.load(std::memory_order_relaxed);
+}
+
+uint32_t modEventPosition() {
+    return player.eventPosition;
 }

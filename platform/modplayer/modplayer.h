@@ -91,11 +91,17 @@ float modOutputLatency();
 // from initialisation: offline, the frame of modRenderOffline's stream at which the event
 // sounds (for tools that print event times). Meaningful on the mixing thread, inside a callback.
 uint64_t modOfflineEventFrame();
+// The most positions an order list holds.
+constexpr uint32_t modMaxOrderPositions = 256;
+// Inside a sync callback: the order position (0 .. modMaxOrderPositions - 1) of the tick that
+// raised it. Mixing thread only.
+uint32_t modEventPosition();
 
 // ---- describing a module without playing it --------------------------------------------------
 
 // One note struck in the pattern data, in the order the module's order list plays the patterns
-// (each pattern position of the list once; jumps and loops inside patterns are not followed).
+// (each pattern position of the list once, up to a break or jump in the pattern; where jumps
+// lead and loops inside patterns are not followed).
 struct ModuleStrike {
     uint32_t position;  // index into the order list
     uint32_t walkRow;   // rows from the start of the walk
@@ -110,8 +116,10 @@ struct ModuleDescription {
     std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
     int channels;
     int instruments;
-    uint32_t lengthMs; // one pass through the order list
-    double rowSeconds; // how long a row lasts at the starting speed and tempo
+    uint32_t lengthMs;               // one pass through the order list
+    double rowSeconds;               // how long a row lasts at the starting speed and tempo
+    std::vector<uint16_t> orderRows; // rows walked at each order position (to a break or jump);
+                                     // 0 for the formats' skip and end markers
     std::vector<ModuleStrike> strikes;
 };
 

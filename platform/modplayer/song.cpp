@@ -1,5 +1,7 @@
 #include "platform/modplayer/song.h"
 
+#include <algorithm>
+
 #include "platform/modplayer/modplayer.h"
 
 namespace {
@@ -103,6 +105,7 @@ int decodeTick(Song& song, NoteStrike* strikes) {
     // already the first of the next pass.
     if (frame.loop_count > 0 && !song.loop) return -1;
     song.loops.store(uint32_t(frame.loop_count), std::memory_order_relaxed);
+    song.position = uint32_t(std::clamp(frame.pos, 0, int(modMaxOrderPositions) - 1));
     // The decoder makes every tick at least 8 frames long, so mixing always moves on.
     song.tick = static_cast<const int16_t*>(frame.buffer);
     song.tickFrames = frame.buffer_size > 0 ? size_t(frame.buffer_size) / 4 : 0;

@@ -25,11 +25,12 @@ struct Song {
 
     // Written by the main thread before the mixer sees the song, or by the mixer alone after.
     std::atomic<bool> playing;
-    std::atomic<bool> touched; // the mixer has decoded at least one tick
+    std::atomic<bool> touched;   // the mixer has decoded at least one tick
     std::atomic<uint32_t> loops; // times the order list has wrapped to the restart position
-    const int16_t* tick;       // the decoded tick, stereo frames, valid until the next tick
+    const int16_t* tick;         // the decoded tick, stereo frames, valid until the next tick
     size_t tickFrames;
-    size_t tickUsed; // frames of the tick already mixed out
+    size_t tickUsed;   // frames of the tick already mixed out
+    uint32_t position; // order position of the decoded tick
     ChannelStrikeState strikeStates[XMP_MAX_CHANNELS];
 };
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/window/window.h"
+#include "scene/state.h"
 
 FakePlatform fake;
 static bool deviceCreated;
@@ -21,17 +21,24 @@ void resetForStartup() {
     state.music.currentSong = 0;
     state.music.songStartTime = 0.0f;
     state.music.switchDirection = 0;
-    for (uint32_t& handle : state.music.syncHandles) handle = 0;
+    for (uint32_t& handle : state.music.syncHandles)
+        handle = 0;
     state.input = {};
 }
 
 // ---- window ----
 
-SDL_Window* windowCreate(const WindowRequest&, std::string&) { return nullptr; }
-int windowRefreshRate() { return 0; }
+SDL_Window* windowCreate(const WindowRequest&, std::string&) {
+    return nullptr;
+}
+int windowRefreshRate() {
+    return 0;
+}
 void windowHideCursor() {}
 void windowPollEvents() {}
-bool windowKeyDown(int) { return false; }
+bool windowKeyDown(int) {
+    return false;
+}
 uint64_t windowTimeMs() {
     return 0;
 }
@@ -64,8 +71,12 @@ int modInitOffline(uint32_t) {
     fake.calls.push_back("init offline");
     return fake.initResult;
 }
-void modFree() { fake.calls.push_back("free"); }
-void modSetVolume(float level) { fake.volumes.push_back(level); }
+void modFree() {
+    fake.calls.push_back("free");
+}
+void modSetVolume(float level) {
+    fake.volumes.push_back(level);
+}
 int modMusicLoad(int, const void*, uint32_t, uint32_t length, uint32_t flags) {
     fake.calls.push_back("load " + std::to_string(length) + " " + std::to_string(flags));
     return 1;
@@ -74,7 +85,9 @@ int modMusicPlay() {
     fake.calls.push_back("play");
     return 1;
 }
-void modMusicFree() { fake.calls.push_back("music free"); }
+void modMusicFree() {
+    fake.calls.push_back("music free");
+}
 int modMusicIsActive() {
     ++fake.activeQueries;
     return fake.activeResult;
@@ -88,11 +101,22 @@ void modLockMixer() {
 void modUnlockMixer() {
     --fake.mixerLocks;
 }
-uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) { return param & 0xFF; }
-int modMusicRemoveSync(uint32_t) { return 1; }
+uint32_t modMusicSetSync(uint32_t, uint32_t param, ModSyncProc, uint32_t) {
+    return param & 0xFF;
+}
+int modMusicRemoveSync(uint32_t) {
+    return 1;
+}
 void modRenderOffline(int16_t*, size_t) {}
-uint64_t modOfflineEventFrame() { return 0; }
-void modMusicPause(bool paused) { fake.calls.push_back(paused ? "pause" : "resume"); }
+uint64_t modOfflineEventFrame() {
+    return 0;
+}
+uint32_t modEventPosition() {
+    return 0;
+}
+void modMusicPause(bool paused) {
+    fake.calls.push_back(paused ? "pause" : "resume");
+}
 ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
     why = "the fake player describes no module";
     return ModuleVerdict::refused;

@@ -34,7 +34,9 @@ void play(const Bytes& module, uint32_t flags) {
     if (modDescribe(module.data(), module.size(), flags, description, why) ==
         ModuleVerdict::playable) {
         FoundAccents accents = findAccents(description);
-        if (accents.instrumentA > 32 || accents.instrumentB > 32) std::abort();
+        if (accents.stretches.size() != description.orderRows.size()) std::abort();
+        for (const StretchAccents& stretch : accents.stretches)
+            if (stretch.instrumentA > 32 || stretch.instrumentB > 32) std::abort();
         int shift = findNoteBarShift(description.strikes);
         if (shift < -30 || shift > 30) std::abort();
     }

@@ -77,9 +77,38 @@ TEST(SyncsTool, AccentsPrintsTheInstrumentsFoundAndTheirEvents) {
     ToolRun run = runTool(path + " 2 --accents");
     EXPECT_EQ(run.exitCode, 0);
     // The kick on rows 0, 8, 16 and the snare on rows 4, 12, a row every 0.12 s.
-    EXPECT_EQ(run.out, "accent-a: 2\naccent-b: 3\n"
+    EXPECT_EQ(run.out, "accent-a: 0:2\naccent-b: 0:3\n"
                        "0.000 a\n0.480 b\n0.960 a\n1.440 b\n1.920 a\n");
     std::filesystem::remove(path);
+}
+
+// One line an accent, at the times the module's own instruments strike, in every stretch of it.
+TEST(SyncsTool, AccentsFollowEachStretchFromTheFirstBar) {
+    const struct {
+        const char* name;
+        Bytes module;
+        const char* seconds;
+        std::string want;
+    } cases[] = {
+        // Kick 2 then kick 4, 0.96 s apart in both halves; the bass on every row sets none.
+        {"changing.xm", changingDrumsXm("changing"), "7.6",
+         "accent-a: 0:2 1:4\naccent-b: 0:3 1:5\n"
+         "0.000 a\n0.480 b\n0.960 a\n1.440 b\n1.920 a\n2.400 b\n2.880 a\n3.360 b\n"
+         "3.840 a\n4.320 b\n4.800 a\n5.280 b\n5.760 a\n6.240 b\n6.720 a\n7.200 b\n"},
+        // The pad sets both accents from its first note, 1.92 s apart, before the drums come in
+        // at 11.52 s.
+        {"late.xm", lateDrumsXm("late"), "13",
+         "accent-a: 0:1 1:1 2:1 3:2\naccent-b: 0:1 1:1 2:1 3:3\n"
+         "0.000 a\n0.000 b\n1.920 a\n1.920 b\n3.840 a\n3.840 b\n5.760 a\n5.760 b\n"
+         "7.680 a\n7.680 b\n9.600 a\n9.600 b\n11.520 a\n12.000 b\n12.480 a\n12.960 b\n"},
+    };
+    for (const auto& c : cases) {
+        std::string path = writeFile(c.name, c.module);
+        ToolRun run = runTool(path + " " + c.seconds + " --accents");
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(run.out, c.want) << c.name;
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(SyncsTool, RefusesWhatItCannotPlay) {
@@ -89,8 +118,8 @@ TEST(SyncsTool, RefusesWhatItCannotPlay) {
     const struct {
         std::string arguments;
         int exitCode; // 1 for a file it cannot play, 2 for a bad command line
-    } cases[] = {{path, 1},        {"/nonexistent/file.xm", 1}, {"", 2},
-                 {xm + " -1", 2},  {xm + " soon", 2},           {xm + " 1 2", 2}};
+    } cases[] = {{path, 1},       {"/nonexistent/file.xm", 1}, {"", 2},
+                 {xm + " -1", 2}, {xm + " soon", 2},           {xm + " 1 2", 2}};
     for (const auto& c : cases) {
         ToolRun run = runTool(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;

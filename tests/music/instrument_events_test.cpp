@@ -83,6 +83,37 @@ TEST_F(InstrumentSync, NoteOutsideTheTableIsIgnored) {
     }
 }
 
+// The user's own modules: a hit sets the accents found for the order position it is mixed at.
+TEST_F(InstrumentSync, OwnMusicTakesTheAccentsOfThePositionPlaying) {
+    DemoState::Music& m = state.music;
+    m.ownMusic = true;
+    m.foundAccentA[0] = 2;
+    m.foundAccentB[0] = 3;
+    m.foundAccentA[7] = 4;
+    m.foundAccentB[7] = 2;
+    const struct {
+        uint32_t position, instrument;
+        float wantA, wantB; // accent times after the hit at 12.5 s; -1 untouched
+    } cases[] = {
+        {0, 2, 12.5f, -1}, {0, 3, -1, 12.5f}, {0, 4, -1, -1}, {7, 2, -1, 12.5f},
+        {7, 4, 12.5f, -1}, {7, 3, -1, -1},    {8, 2, -1, -1}, // a position with nothing found
+    };
+    for (const auto& c : cases) {
+        m.accentTimeA = -1.0f;
+        m.accentTimeB = -1.0f;
+        eventPosition = c.position;
+        hitNow(50, c.instrument);
+        EXPECT_EQ(m.accentTimeA, c.wantA) << c.position << ": " << c.instrument;
+        EXPECT_EQ(m.accentTimeB, c.wantB) << c.position << ": " << c.instrument;
+    }
+    eventPosition = 0;
+    m.ownMusic = false;
+    for (uint32_t p : {0u, 7u}) {
+        m.foundAccentA[p] = 0;
+        m.foundAccentB[p] = 0;
+    }
+}
+
 // With audio queued ahead of the mixer, a hit takes the scene time at which its tick is heard,
 // and is recorded in the first frame that reaches it: until then the last one keeps its time.
 TEST_F(InstrumentSync, AHitIsRecordedWhenItsTickIsHeard) {

@@ -17,6 +17,12 @@ std::vector<XmSampleLayout> fourInstruments(uint8_t volume) {
     return instruments;
 }
 
+// A kick on rows 0, 8, 16, ... and a snare on rows 4, 12, 20, ... of channel 1.
+void setBeat(XmPattern& pattern, int row, uint8_t kick, uint8_t snare) {
+    if (row % 8 == 0) setXmCell(pattern, 4, row, 1, {kickNote, kick});
+    if (row % 8 == 4) setXmCell(pattern, 4, row, 1, {snareNote, snare});
+}
+
 } // namespace
 
 Bytes beatXm(const std::string& title, int speed, uint8_t volume) {
@@ -28,11 +34,44 @@ Bytes beatXm(const std::string& title, int speed, uint8_t volume) {
     pattern.rows = 32;
     for (int row = 0; row < 32; ++row) {
         setXmCell(pattern, 4, row, 0, {uint8_t(25 + row % 8), 1});
-        if (row % 8 == 0) setXmCell(pattern, 4, row, 1, {kickNote, 2});
-        if (row % 8 == 4) setXmCell(pattern, 4, row, 1, {snareNote, 3});
+        setBeat(pattern, row, 2, 3);
         if (row % 2 == 0) setXmCell(pattern, 4, row, 2, {hatNote, 4});
     }
     layout.patterns = {pattern};
+    return buildXm(layout);
+}
+
+Bytes changingDrumsXm(const std::string& title) {
+    XmLayout layout;
+    layout.title = title;
+    layout.instruments = fourInstruments(64);
+    layout.orders = {0, 1};
+    for (uint8_t kick : {2, 4}) {
+        XmPattern pattern;
+        pattern.rows = 32;
+        for (int row = 0; row < 32; ++row) {
+            setXmCell(pattern, 4, row, 0, {uint8_t(25 + row % 8), 1});
+            setBeat(pattern, row, kick, uint8_t(kick + 1));
+        }
+        layout.patterns.push_back(pattern);
+    }
+    return buildXm(layout);
+}
+
+Bytes lateDrumsXm(const std::string& title) {
+    XmLayout layout;
+    layout.title = title;
+    layout.instruments = fourInstruments(64);
+    layout.orders = {0, 1, 2, 3};
+    for (int p = 0; p < 4; ++p) {
+        XmPattern pattern;
+        pattern.rows = 32;
+        for (int row = 0; row < 32; row += 16)
+            setXmCell(pattern, 4, row, 0, {uint8_t(37 + 3 * p), 1});
+        for (int row = 0; p == 3 && row < 32; ++row)
+            setBeat(pattern, row, 2, 3);
+        layout.patterns.push_back(pattern);
+    }
     return buildXm(layout);
 }
 

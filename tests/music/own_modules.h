@@ -13,6 +13,13 @@ Bytes beatXm(const std::string& title, int speed = 6, uint8_t volume = 64);
 // An Extended Module without drums: a melody (instrument 1) on every row over twelve notes and
 // chords (2) on the odd rows over eight notes.
 Bytes melodyXm(const std::string& title);
+// Drums that change instrument halfway: two patterns of 32 rows played in turn, each with the
+// bass of beatXm, the first with a kick (2) on rows 0, 8, 16, 24 and a snare (3) on rows 4, 12,
+// 20, 28, the second with the same beat on instruments 4 and 5.
+Bytes changingDrumsXm(const std::string& title);
+// Drums that come in late: three patterns of a pad alone (instrument 1 on rows 0 and 16, one
+// chord note a pattern), then the fourth adds beatXm's kick (2) and snare (3). 3.84 s a pattern.
+Bytes lateDrumsXm(const std::string& title);
 // A Scream Tracker 3 module of 4 channels, one pattern of 64 rows, with the same kick, snare
 // and bass as beatXm.
 Bytes beatS3m(const std::string& title);

@@ -139,21 +139,48 @@ ModuleDescription describe(const Bytes& module) {
     return description;
 }
 
-TEST(Accents, TheBeatInstrumentsOrTheMostStruckWithoutDrums) {
+TEST(Accents, TheBeatInstrumentsOrTheMostRegularWithoutDrums) {
     const FoundAccents beat = findAccents(describe(beatXm("beat")));
-    EXPECT_EQ(beat.instrumentA, 2u); // the kick on the down beats
-    EXPECT_EQ(beat.instrumentB, 3u); // the snare on the back beats
+    ASSERT_EQ(beat.stretches.size(), 1u);
+    EXPECT_EQ(beat.stretches[0].instrumentA, 2u); // the kick on the down beats
+    EXPECT_EQ(beat.stretches[0].instrumentB, 3u); // the snare on the back beats
     EXPECT_TRUE(beat.onTheBeat);
     for (const Bytes& module : {beatS3m("beat"), beatIt("beat")}) {
         const FoundAccents found = findAccents(describe(module));
-        EXPECT_EQ(found.instrumentA, 2u);
-        EXPECT_EQ(found.instrumentB, 3u);
+        ASSERT_FALSE(found.stretches.empty()); // the order list's end marker may follow
+        EXPECT_EQ(found.stretches[0].instrumentA, 2u);
+        EXPECT_EQ(found.stretches[0].instrumentB, 3u);
     }
 
     const FoundAccents melody = findAccents(describe(melodyXm("tune")));
+    ASSERT_EQ(melody.stretches.size(), 1u);
     EXPECT_FALSE(melody.onTheBeat);
-    EXPECT_EQ(melody.instrumentA, 1u); // struck on every row
-    EXPECT_EQ(melody.instrumentB, 2u); // the next most struck
+    EXPECT_EQ(melody.stretches[0].instrumentA, 1u); // struck on every row
+    EXPECT_EQ(melody.stretches[0].instrumentB, 2u); // on every other row
+}
+
+// Each stretch of the song gets the beat instruments that play in it.
+TEST(Accents, ChosenPerStretchOfTheSong) {
+    using Choices = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* name;
+        Bytes module;
+        Choices want; // accent A and B instruments per order position
+    } cases[] = {
+        // The drums change instrument halfway: the second half has its own.
+        {"changing", changingDrumsXm("changing"), {{2, 3}, {4, 5}}},
+        // No drums in the first three patterns: the pad, struck regularly, marks them until the
+        // kick and snare come in.
+        {"late", lateDrumsXm("late"), {{1, 1}, {1, 1}, {1, 1}, {2, 3}}},
+    };
+    for (const auto& c : cases) {
+        const FoundAccents found = findAccents(describe(c.module));
+        Choices got;
+        for (const StretchAccents& s : found.stretches)
+            got.push_back({s.instrumentA, s.instrumentB});
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_TRUE(found.onTheBeat) << c.name;
+    }
 }
 
 TEST(NoteBars, WindowMovesToWhereTheNotesLie) {
@@ -191,7 +218,7 @@ TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     useOwnPlaylist(entries, false);
     ASSERT_TRUE(playFirstSong());
     EXPECT_STREQ(state.music.currentTitle, "a");
-    EXPECT_EQ(state.music.foundAccentA, 2u);
+    EXPECT_EQ(state.music.foundAccentA[0], 2u);
     ASSERT_TRUE(stepSong(+1)); // b is gone: c plays, now entry 1 of 2
     EXPECT_EQ(int(state.music.currentSong), 1);
     EXPECT_EQ(playlistLength(), 2);

@@ -5,6 +5,7 @@
 std::vector<ModCall> modCalls;
 bool mixFirstTickAtPlay;
 float eventDelay;
+uint32_t eventPosition;
 
 namespace {
 uint32_t nextHandle = 1000;
@@ -68,6 +69,9 @@ float modOutputLatency() {
 }
 uint64_t modOfflineEventFrame() {
     return 0;
+}
+uint32_t modEventPosition() {
+    return eventPosition;
 }
 
 void modMusicPause(bool) {}

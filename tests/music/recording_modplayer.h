@@ -21,4 +21,6 @@ extern std::vector<ModCall> modCalls;
 extern bool mixFirstTickAtPlay;
 // What modEventDelay answers: seconds from the mix until the tick is heard.
 extern float eventDelay;
+// What modEventPosition answers: the order position of the tick mixed.
+extern uint32_t eventPosition;
 constexpr uint32_t firstTickNote = 48;

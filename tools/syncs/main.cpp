@@ -3,10 +3,12 @@
 // INSTRUMENT NOTE", TIME in seconds with three decimals (the event's sample position / 44,100),
 // the instrument from 1 (instruments 1 to 32 are watched, as in the program), the note 0..119
 // (C-0 = 0). SECONDS defaults to 60. With --accents it prints instead the instruments the jukebox
-// finds for a user's module, "accent-a: INSTRUMENT" and "accent-b: INSTRUMENT", then one line per
-// accent event, "TIME a" or "TIME b" (an event that sets both gives both lines, a first). A file
-// that is not a module gives a message and exit code 1.
+// finds for a user's module, one per order position, "accent-a: POSITION:INSTRUMENT ..." and
+// "accent-b: POSITION:INSTRUMENT ...", then one line per accent, "TIME a" or "TIME b" (however
+// many channels strike the instrument on that tick; a tick that sets both gives both lines, a
+// first). A file that is not a module gives a message and exit code 1.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ struct SyncsOptions {
 };
 
 FoundAccents accents;
+// Stream frame of the tick of the latest accent printed, per accent; one past any frame before.
+uint64_t printedA = UINT64_MAX, printedB = UINT64_MAX;
 
 CommandLine syncsCommandLine(SyncsOptions& o) {
     CommandLine line{
@@ -65,9 +69,26 @@ void printEvent(uint32_t, uint32_t data, uint32_t instrument) {
 }
 
 void printAccent(uint32_t, uint32_t, uint32_t instrument) {
-    const double t = double(modOfflineEventFrame()) / rate;
-    if (instrument == accents.instrumentA) std::printf("%.3f a\n", t);
-    if (instrument == accents.instrumentB) std::printf("%.3f b\n", t);
+    const uint32_t position = modEventPosition();
+    if (position >= accents.stretches.size()) return;
+    const StretchAccents& stretch = accents.stretches[position];
+    const uint64_t frame = modOfflineEventFrame();
+    const double t = double(frame) / rate;
+    if (instrument == stretch.instrumentA && frame != printedA) {
+        std::printf("%.3f a\n", t);
+        printedA = frame;
+    }
+    if (instrument == stretch.instrumentB && frame != printedB) {
+        std::printf("%.3f b\n", t);
+        printedB = frame;
+    }
+}
+
+void printChoices(const char* name, uint8_t StretchAccents::*instrument) {
+    std::printf("%s:", name);
+    for (size_t p = 0; p < accents.stretches.size(); ++p)
+        std::printf(" %zu:%u", p, unsigned(accents.stretches[p].*instrument));
+    std::printf("\n");
 }
 
 } // namespace
@@ -96,7 +117,8 @@ int main(int argc, char** argv) {
     }
     if (o.accents) {
         accents = findAccents(module);
-        std::printf("accent-a: %u\naccent-b: %u\n", accents.instrumentA, accents.instrumentB);
+        printChoices("accent-a", &StretchAccents::instrumentA);
+        printChoices("accent-b", &StretchAccents::instrumentB);
     }
 
     modInitOffline(rate);
