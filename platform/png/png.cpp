@@ -5,6 +5,8 @@
 
 #include <spng.h>
 
+#include "platform/files/output.h"
+
 bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& error) {
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
                                                        spng_ctx_free);
@@ -72,15 +74,7 @@ bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& er
 bool pngWriteFile(const std::string& path, const PngImage& image, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!pngEncode(image, bytes, error)) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written) error = "cannot write " + path;
-    return written;
+    return outputWriteFile(path, bytes.data(), bytes.size(), error);
 }
 
 bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,

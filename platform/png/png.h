@@ -20,7 +20,8 @@ struct PngImage {
 
 // Encodes the image; false with a reason in `error` when the encoder refuses it.
 bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& error);
-// Encodes and writes the file.
+// Encodes and writes the file as platform/files/output.h does: a failed write leaves an old file
+// as it was.
 bool pngWriteFile(const std::string& path, const PngImage& image, std::string& error);
 // Writes top-down RGBA8 rows (4 bytes a pixel) as an RGBA PNG file.
 bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,

@@ -220,44 +220,75 @@ TEST_F(ShowVideo, NoteFlashAndItsSoundFallOnTheSameFrame) {
 TEST(VideoErrors, RefusedPathsGiveOneLineAndLeaveNoFile) {
     fs::path dir = root / "refused";
     fs::create_directories(dir);
-    const char* paths[] = {"show.avi", "missing-folder/show.mp4"};
-    for (const char* name : paths) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {{"show.avi", 2}, {"missing-folder/show.mp4", 1}};
+    for (auto [name, code] : cases) {
         SCOPED_TRACE(name);
         Outcome refused = render("--video " + (dir / name).string() + " --until 1");
-        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.code, code);
         EXPECT_NE(refused.errors.find((dir / name).string()), std::string::npos) << refused.errors;
-        EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1)
-            << refused.errors;
+        // A bad command line is followed by the usage; a refused file is one line.
+        if (code == 1) {
+            EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1)
+                << refused.errors;
+        }
     }
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST(VideoInterrupt, CtrlCCompletesAShorterFile) {
-    fs::path dir = root / "interrupted";
-    fs::create_directories(dir);
-    std::string path = (dir / "cut.mkv").string();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl(VANTREL_RENDER, VANTREL_RENDER, "--video", path.c_str(), "--fps", "30", "--until",
-              "60", static_cast<char*>(nullptr));
-        _exit(127);
+// Ctrl-C, SIGTERM (timeout, systemd) and SIGHUP (a closed terminal) each complete a shorter file
+// under the target's name; a second signal ends the run at once and leaves nothing behind.
+TEST(VideoInterrupt, EndingSignalsCompleteAShorterFileAndASecondOneAborts) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool twice;
+    };
+    const Case cases[] = {{"ctrl-c", SIGINT, false},
+                          {"term", SIGTERM, false},
+                          {"hangup", SIGHUP, false},
+                          {"term-twice", SIGTERM, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = root / "interrupted" / c.name;
+        fs::create_directories(dir);
+        std::string path = (dir / "cut.mkv").string();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(VANTREL_RENDER, VANTREL_RENDER, "--video", path.c_str(), "--fps", "30", "--until",
+                  "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Signalled once the video has been opened (its temporary file is there) and has grown.
+        for (int i = 0; i < 600 && fs::is_empty(dir); ++i)
+            usleep(50000);
+        usleep(500000);
+        kill(child, c.signal);
+        if (c.twice) {
+            // Apart, or the two would merge into one; the run's current frame and the encoder's
+            // end take far longer than the first one's delivery.
+            usleep(10000);
+            kill(child, c.signal);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        if (c.twice) {
+            EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+            continue;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        DecodedVideo cut = decodeVideoFile(path);
+        EXPECT_GT(cut.frameCount, 0);
+        EXPECT_LT(cut.frameCount, 60 * fps);
+        EXPECT_NEAR(cut.soundSeconds(), double(cut.frameCount) / fps, 1.0 / fps);
+        EXPECT_NEAR(cut.duration, double(cut.frameCount) / fps, 1.0 / fps);
     }
-    // Interrupted once the video has been opened (its temporary file is there) and has grown.
-    for (int i = 0; i < 600 && fs::is_empty(dir); ++i)
-        usleep(50000);
-    usleep(500000);
-    kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    DecodedVideo cut = decodeVideoFile(path);
-    EXPECT_GT(cut.frameCount, 0);
-    EXPECT_LT(cut.frameCount, 60 * fps);
-    EXPECT_NEAR(cut.soundSeconds(), double(cut.frameCount) / fps, 1.0 / fps);
-    EXPECT_NEAR(cut.duration, double(cut.frameCount) / fps, 1.0 / fps);
 }
 
 } // namespace

@@ -17,8 +17,12 @@
 // frame k is the mix that frame k's picture answers to, the samples up to its timer reading
 // (exact counts, so no drift over any length); frame 0's is one frame of silence. A note's flash
 // and its sound, a key's song switch in picture and sound, thus fall on the same frame. The
-// video lasts until --until T exactly (the frame at T is not in it). Ctrl-C ends the run there
-// and completes the file with the frames made so far.
+// video lasts until --until T exactly (the frame at T is not in it).
+//
+// Every output is written through platform/files/output.h and checked before the render starts.
+// Ctrl-C, SIGTERM or SIGHUP end the run at the next frame: the video and the WAV are completed
+// with the frames made so far and the exit code is 128 + the signal's number; a second signal
+// ends the program at once and removes the temporary files.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,7 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "platform/files/output.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/png/png.h"
@@ -106,6 +111,12 @@ Options parse(int argc, char** argv) {
         printCommandError(line, "--video needs --until T (the show plays on without end)");
         std::exit(2);
     }
+    if (!o.video.empty()) {
+        if (std::string fault = videoTypeFault(o.video); !fault.empty()) {
+            printCommandError(line, "--video " + o.video + ": " + fault);
+            std::exit(2);
+        }
+    }
     for (auto& [t, code] : o.keyTimes)
         o.keys.insert({frameAt(t, o.fps), code});
     return o;
@@ -123,18 +134,29 @@ bool writeTarget(GfxSurface* target, const std::string& path) {
     return true;
 }
 
-volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t interrupted = 0; // the signal that ends the run; 0 none
 
-void onInterrupt(int) {
-    interrupted = 1;
+const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onEndingSignal(int signal) {
+    if (interrupted) {
+        outputRemoveAllNow();
+        _exit(128 + signal);
+    }
+    interrupted = signal;
 }
 
-// Ctrl-C ends the run at the next frame, once; a second one ends the program at once.
-void catchInterrupt() {
+// The first ending signal ends the run at the next frame; a second one ends the program at once.
+void catchEndingSignals() {
     struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : endingSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+const char* signalName(int signal) {
+    return signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }
 
 // The video of the run: opened at the first frame, when the picture's size is known.
@@ -179,7 +201,9 @@ bool addVideoFrame(VideoRun& v, const Options& o, std::vector<int16_t>&& sound) 
 // Completes the file (reporting a failure) or, when it never opened, does nothing.
 bool finishVideo(VideoRun& v, const Options& o) {
     if (!v.file) {
-        if (interrupted) std::fprintf(stderr, "vantrel-render: interrupted; no video written\n");
+        if (interrupted)
+            std::fprintf(stderr, "vantrel-render: stopped by %s; no video written\n",
+                         signalName(interrupted));
         return !v.failed;
     }
     std::string error;
@@ -188,8 +212,8 @@ bool finishVideo(VideoRun& v, const Options& o) {
         return false;
     }
     if (interrupted)
-        std::fprintf(stderr, "vantrel-render: interrupted; %s holds the first %.3f s\n",
-                     o.video.c_str(), double(v.frames) / o.fps);
+        std::fprintf(stderr, "vantrel-render: stopped by %s; %s holds the first %.3f s\n",
+                     signalName(interrupted), o.video.c_str(), double(v.frames) / o.fps);
     return true;
 }
 
@@ -199,17 +223,49 @@ std::string timeName(double t) {
     return buffer;
 }
 
+// Every file the run may write.
+std::vector<std::string> outputsOf(const Options& o) {
+    std::vector<std::string> paths;
+    if (!o.wav.empty()) paths.push_back(o.wav);
+    if (!o.video.empty()) paths.push_back(o.video);
+    for (double t : o.shots) {
+        paths.push_back(o.out + "/frame-" + timeName(t) + ".png");
+        if (o.display) paths.push_back(o.out + "/display-" + timeName(t) + ".png");
+    }
+    return paths;
+}
+
+// The outputs can all be written and the WAV fits its format; the temporary files a killed run
+// left are removed (and named).
+bool checkOutputs(const Options& o, long lastFrame, std::string& error) {
+    if (!o.out.empty() && !prepareOutputFolder(o.out, error)) return false;
+    std::vector<std::string> stale;
+    for (const std::string& path : outputsOf(o)) {
+        if (!outputCheck(path, error)) return false;
+        for (std::string& name : outputRemoveStale(path))
+            stale.push_back(std::move(name));
+    }
+    if (!stale.empty()) {
+        std::string names;
+        for (const std::string& name : stale)
+            names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "vantrel-render: removed %s, left by a run that was killed\n",
+                     names.c_str());
+    }
+    const uint64_t frames = uint64_t(std::llround(lastFrame * 1000.0 / o.fps)) * sampleRate / 1000;
+    if (!o.wav.empty() && wavFileBytes(frames) > wavLargestBytes) {
+        error = o.wav + ": this run's sound (" + std::to_string(frames / sampleRate / 60) +
+                " min) is over the 4 GiB a WAV file holds (" +
+                std::to_string((wavLargestBytes - wavFileBytes(0)) / 4 / sampleRate / 60) + " min)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o = parse(argc, argv);
-    std::string error;
-    if ((!o.out.empty() && !prepareOutputFolder(o.out, error)) ||
-        (!o.wav.empty() && !checkOutputFile(o.wav, error))) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
-        return 1;
-    }
-
     long lastFrame = 0;
     for (double t : o.shots)
         lastFrame = std::max(lastFrame, frameAt(t, o.fps));
@@ -217,6 +273,11 @@ int main(int argc, char** argv) {
     // A video ends where --until says: its last frame is the one before T.
     if (o.until >= 0)
         lastFrame = std::max(lastFrame, frameAt(o.until, o.fps) - (o.video.empty() ? 0 : 1));
+    std::string error;
+    if (!checkOutputs(o, lastFrame, error)) {
+        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        return 1;
+    }
     std::map<long, double> shotAt;
     for (double t : o.shots)
         shotAt[frameAt(t, o.fps)] = t;
@@ -225,7 +286,7 @@ int main(int argc, char** argv) {
     if (own >= 0) return own;
 
     if (o.report > 0) gfxCheckVertices(true);
-    if (!o.video.empty()) catchInterrupt();
+    catchEndingSignals();
     StartupMode mode{.headless = true,
                      .blackPause = false,
                      .offlineAudio = true,
@@ -235,7 +296,11 @@ int main(int argc, char** argv) {
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
 
-    std::vector<int16_t> audio;
+    WavStream wav;
+    if (!o.wav.empty() && !wavOpen(wav, o.wav, sampleRate, error)) {
+        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<int16_t> chunk;
     uint64_t mixedFrames = 0;
     run.keys = &o.keys;
@@ -257,7 +322,7 @@ int main(int argc, char** argv) {
         if (target > mixedFrames) {
             modRenderOffline(chunk.data(), target - mixedFrames);
             if (o.report > 0) silence.add(chunk);
-            if (!o.wav.empty()) audio.insert(audio.end(), chunk.begin(), chunk.end());
+            if (wav.file && !wavAdd(wav, chunk.data(), chunk.size())) break;
             mixedFrames = target;
         }
         bool exiting = runFrame(timerMs, script);
@@ -279,10 +344,10 @@ int main(int argc, char** argv) {
     endProgress(progress);
     ok = finishVideo(video, o) && ok;
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
-    if (!o.wav.empty() && !writeWav(o.wav, audio, sampleRate)) {
-        std::fprintf(stderr, "vantrel-render: cannot write %s\n", o.wav.c_str());
+    if (wav.file && !wavFinish(wav, error)) {
+        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
         ok = false;
     }
     if (!ok) return 1;
-    return interrupted ? 130 : 0;
+    return interrupted ? 128 + interrupted : 0;
 }

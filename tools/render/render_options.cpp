@@ -54,9 +54,12 @@ CommandLine renderCommandLine(RenderOptions& o) {
             "  vantrel-render --video show.mp4 --until 60\n"
             "  vantrel-render --out shots --shot 10 --wav shots/mine.wav ~/music/song.xm\n",
         .exitCodes = "  0    everything asked for was written\n"
-                     "  1    a picture, sound or video could not be made or written\n"
-                     "  2    a bad command line, or no playable module among the arguments\n"
-                     "  130  interrupted (Ctrl-C); a video holds the frames made so far\n",
+                     "  1    a picture, sound or video could not be made or written, or an\n"
+                     "       output is a folder, a pipe or a device (refused before the run)\n"
+                     "  2    a bad command line (an unknown video type too), or no playable\n"
+                     "       module among the arguments\n"
+                     "  130  stopped by Ctrl-C (129 SIGHUP, 143 SIGTERM); the video and the\n"
+                     "       sound hold the frames made so far\n",
     };
     line.options = {
         {"--out", "DIR", "folder for the pictures (created when missing)", setText(o.out)},
@@ -86,7 +89,9 @@ CommandLine renderCommandLine(RenderOptions& o) {
              return error;
          }},
         {"--display", nullptr, "also write the display texture of each shot", setFlag(o.display)},
-        {"--wav", "FILE", "write the whole run's audio (44,100 Hz, 16-bit stereo)", setText(o.wav)},
+        {"--wav", "FILE",
+         "write the whole run's audio (44,100 Hz, 16-bit stereo; up to 6 h 45 min)",
+         setText(o.wav)},
         {"--report", "T", "print memory, non-finite vertices and silence every T seconds",
          [&o](const char* value) {
              std::string error = parseTime("--report", value, o.report);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -12,9 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -23,6 +19,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/files/output.h"
 
 namespace {
 
@@ -57,6 +55,13 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+const Container* containerOf(const std::string& path) {
+    std::string extension = lowerCase(std::filesystem::path(path).extension().string());
+    for (const Container& c : containers)
+        if (extension == c.extension) return &c;
+    return nullptr;
+}
+
 int even(double value) {
     return std::max(2, int(value) & ~1);
 }
@@ -65,8 +70,8 @@ int even(double value) {
 
 struct VideoFile {
     VideoSettings settings;
-    std::string temporary; // beside the target, renamed to it at the end
-    std::string failure;   // the encoder's first error; read by the caller after the thread ends
+    OutputFile* output = nullptr; // the temporary file beside the target, renamed to it at the end
+    std::string failure; // the encoder's first error; read by the caller after the thread ends
     AVFormatContext* format = nullptr;
     AVCodecContext* pictureCodec = nullptr;
     AVCodecContext* soundCodec = nullptr;
@@ -254,7 +259,7 @@ void release(VideoFile* v) {
         avio_closep(&v->format->pb);
         avformat_free_context(v->format);
     }
-    if (!v->temporary.empty()) std::remove(v->temporary.c_str());
+    if (v->output) outputAbort(v->output);
     delete v;
 }
 
@@ -379,30 +384,19 @@ bool openSound(VideoFile& v, const AVCodec* codec, std::string& error) {
     return true;
 }
 
-// A new empty file beside `path`, named after it; its name, or empty with errno set.
-std::string createTemporary(const std::string& path) {
-    std::string name = path + "-XXXXXX.part";
-    int fd = mkstemps(name.data(), 5);
-    if (fd < 0) return {};
-    // As a file created the usual way: read and write as the umask allows.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    return name;
-}
-
 } // namespace
+
+std::string videoTypeFault(const std::string& path) {
+    if (containerOf(path)) return {};
+    return "unknown video type \"" + std::filesystem::path(path).extension().string() +
+           "\" (use .mp4 or .mkv)";
+}
 
 VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
     const std::string& path = settings.path;
-    std::string extension = lowerCase(std::filesystem::path(path).extension().string());
-    const Container* container = nullptr;
-    for (const Container& c : containers)
-        if (extension == c.extension) container = &c;
+    const Container* container = containerOf(path);
     if (!container) {
-        error = "cannot write " + path + ": unknown video type \"" + extension +
-                "\" (use .mp4 or .mkv)";
+        error = "cannot write " + path + ": " + videoTypeFault(path);
         return nullptr;
     }
     VideoSettings s = settings;
@@ -435,14 +429,14 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
     av_log_set_level(AV_LOG_QUIET); // failures come back as values and are reported by the tool
     VideoFile* v = new VideoFile;
     v->settings = s;
-    v->temporary = createTemporary(path);
-    if (v->temporary.empty()) {
-        error = writeError(*v, std::strerror(errno));
+    v->output = outputOpen(path, error);
+    if (!v->output) {
         release(v);
         return nullptr;
     }
-    int r = avformat_alloc_output_context2(&v->format, nullptr, container->format,
-                                           v->temporary.c_str());
+    const std::string& temporary = outputTemporaryName(v->output);
+    int r =
+        avformat_alloc_output_context2(&v->format, nullptr, container->format, temporary.c_str());
     if (r < 0) {
         error = writeError(*v, describe(r));
         release(v);
@@ -452,7 +446,7 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
         release(v);
         return nullptr;
     }
-    r = avio_open(&v->format->pb, v->temporary.c_str(), AVIO_FLAG_WRITE);
+    r = avio_open(&v->format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     AVDictionary* options = nullptr;
     // The index at the front, so that players can start before the whole file has arrived.
     if (container->format == std::string("mp4")) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -488,14 +482,8 @@ bool videoFinish(VideoFile* video, std::string& error) {
         }
     }
     if (ok) {
-        std::error_code renamed;
-        std::filesystem::rename(v.temporary, v.settings.path, renamed);
-        if (renamed) {
-            v.failure = writeError(v, renamed.message());
-            ok = false;
-        } else {
-            v.temporary.clear();
-        }
+        ok = outputFinish(v.output, v.failure);
+        v.output = nullptr;
     }
     if (!ok) error = v.failure;
     release(video);

@@ -1,10 +1,11 @@
 // Video files of rendered frames and their sound, through FFmpeg's libraries: H.264 (yuv420p,
 // BT.709, limited range) with AAC sound in .mp4, with FLAC sound in .mkv.
 //
-// The file is written under a temporary name beside the target and renamed to it only by
-// videoFinish, so the target name never holds a half-written file. Frames and sound are handed
-// to an encoding thread of the file's own through a small bounded queue: adding blocks only while
-// the encoder is that far behind. All functions are called from one thread.
+// The file is written as platform/files/output.h writes outputs: under a temporary name beside the
+// target, renamed to it only by videoFinish, so the target name never holds a half-written file.
+// Frames and sound are handed to an encoding thread of the file's own through a small bounded
+// queue: adding blocks only while the encoder is that far behind. All functions are called from one
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct VideoSettings {
 };
 
 struct VideoFile;
+
+// Empty when `path` names a type of video this writer makes, else why not (one phrase).
+std::string videoTypeFault(const std::string& path);
 
 // Opens the temporary file and both encoders. Null with a one-line message in `error` when the
 // type is unknown, an encoder is missing (named), or the file cannot be created.
