@@ -31,10 +31,11 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
                  bool loop, bool list);
 
 // Where the frame reads the keyboard, after the frame has been presented: `poll` (may be null)
-// runs once, then `down` answers for each polled key (a virtual-key code of window.h).
+// runs once, then `presses` gives the keys pressed since the previous frame's poll (virtual-key
+// codes of window.h), in order, each press once.
 struct KeySource {
     void (*poll)();
-    bool (*down)(int key);
+    const std::vector<int>& (*presses)();
 };
 
 // One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage

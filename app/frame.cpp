@@ -150,24 +150,6 @@ void updateFade() {
         state.input.fadeLevel -= 0.5f * state.clock.frameDelta;
 }
 
-void pollKeys(const KeySource& keys) {
-    if (keys.poll) keys.poll();
-    DemoState::Input& in = state.input;
-    for (int key : {keyLeft, keyRight, keyUp, keyDown, keyEscape, keySpace}) {
-        if (keys.down(key)) {
-            if (!in.keyPressed[key] && !in.keyHeld[key]) {
-                in.keyPressed[key] = 1;
-            } else {
-                in.keyPressed[key] = 0;
-                in.keyHeld[key] = 1;
-            }
-        } else {
-            in.keyPressed[key] = 0;
-            in.keyHeld[key] = 0;
-        }
-    }
-}
-
 void switchSong(int direction) {
     // Only the user's own modules can fail to play; with none left the show fades out.
     if (!stepSong(direction)) {
@@ -183,17 +165,23 @@ void switchSong(int direction) {
     noteSongStart();
 }
 
-void handleKeys() {
-    const uint8_t* pressed = state.input.keyPressed;
-    if (pressed[keySpace]) togglePause();
-    if (pressed[keyLeft] || pressed[keyUp]) switchSong(-1);
-    bool next = pressed[keyRight] || pressed[keyDown];
-    // The automatic advance asks the player only when no next key decided it already.
-    if (next || !modMusicIsActive()) switchSong(+1);
-    if (pressed[keyEscape]) {
-        state.input.exiting = true;
-        state.input.fadeLevel = 0.0f;
+// Each press in the order it came: two presses of a key in one frame act twice.
+void handleKeys(const std::vector<int>& presses) {
+    bool next = false;
+    for (int key : presses) {
+        if (key == keySpace) togglePause();
+        if (key == keyLeft || key == keyUp) switchSong(-1);
+        if (key == keyRight || key == keyDown) {
+            switchSong(+1);
+            next = true;
+        }
+        if (key == keyEscape) {
+            state.input.exiting = true;
+            state.input.fadeLevel = 0.0f;
+        }
     }
+    // The automatic advance asks the player only when no next key decided it already.
+    if (!next && !modMusicIsActive()) switchSong(+1);
 }
 
 } // namespace
@@ -220,8 +208,8 @@ bool runFrame(uint64_t timerMs, const KeySource& keys) {
     gfxEndScene();
     gfxPresent();
 
-    pollKeys(keys);
-    handleKeys();
+    if (keys.poll) keys.poll();
+    handleKeys(keys.presses());
     // Leaving, the music fades with the picture: silent when the picture is black.
     if (state.input.exiting) modSetVolume(std::max(0.0f, 1.0f - state.input.fadeLevel));
 

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                      .samples = options.samples ? options.samples : 4};
     int code = startUp(mode);
     if (code != 0) return code;
-    const KeySource keyboard{windowPollEvents, windowKeyDown};
+    const KeySource keyboard{windowPollEvents, windowKeyPresses};
     FramePacer pacer = startPacer(windowRefreshRate());
     SampleSteps samples =
         startSampleSteps(windowRefreshRate(), gfxBackBufferSamples(), options.samples != 0);

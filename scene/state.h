@@ -109,8 +109,6 @@ struct DemoState {
 
     // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.
     struct Input {
-        uint8_t keyPressed[256]; // 1 during exactly one frame after a key went down
-        uint8_t keyHeld[256];    // 1 while a key stays down after that frame
         float fadeLevel;         // opacity of the black fade quad; 1 at the first frame
         bool exiting;            // set by Escape
     } input;

@@ -12,22 +12,27 @@ namespace {
 
 struct WindowState {
     SDL_Window* window;
-    bool closeRequested; // a close request since the last poll
-    // Keys that went down during the last poll: a press that is already released again when
-    // the poll runs still counts as down for that poll, so that no short press is lost.
-    bool wentDown[SDL_NUM_SCANCODES];
+    std::vector<int> presses; // during the last poll, in order
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 } windowState;
 
-SDL_Scancode scancodeOf(int key) {
-    switch (key) {
-    case keyLeft: return SDL_SCANCODE_LEFT;
-    case keyUp: return SDL_SCANCODE_UP;
-    case keyRight: return SDL_SCANCODE_RIGHT;
-    case keyDown: return SDL_SCANCODE_DOWN;
-    case keyEscape: return SDL_SCANCODE_ESCAPE;
-    case keySpace: return SDL_SCANCODE_SPACE;
-    default: return SDL_SCANCODE_UNKNOWN;
+// The key code of window.h for a scancode; 0 for the keys the program does not use.
+int keyOf(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_LEFT:
+        return keyLeft;
+    case SDL_SCANCODE_UP:
+        return keyUp;
+    case SDL_SCANCODE_RIGHT:
+        return keyRight;
+    case SDL_SCANCODE_DOWN:
+        return keyDown;
+    case SDL_SCANCODE_ESCAPE:
+        return keyEscape;
+    case SDL_SCANCODE_SPACE:
+        return keySpace;
+    default:
+        return 0;
     }
 }
 
@@ -99,28 +104,22 @@ int windowRefreshRate() {
     return mode.refresh_rate;
 }
 
-void windowHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+void windowHideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+}
 
 void windowPollEvents() {
-    windowState.closeRequested = false;
-    for (bool& down : windowState.wentDown) down = false;
+    windowState.presses.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) windowState.closeRequested = true;
-        if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-            event.key.keysym.scancode < SDL_NUM_SCANCODES)
-            windowState.wentDown[event.key.keysym.scancode] = true;
+        if (event.type == SDL_QUIT) windowState.presses.push_back(keyEscape);
+        if (event.type != SDL_KEYDOWN || event.key.repeat) continue;
+        if (int key = keyOf(event.key.keysym.scancode)) windowState.presses.push_back(key);
     }
 }
 
-bool windowKeyDown(int key) {
-    if (key == keyEscape && windowState.closeRequested) return true;
-    SDL_Scancode code = scancodeOf(key);
-    if (code == SDL_SCANCODE_UNKNOWN) return false;
-    if (windowState.wentDown[code]) return true;
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
-    return keys && code < count && keys[code];
+const std::vector<int>& windowKeyPresses() {
+    return windowState.presses;
 }
 
 uint64_t windowTimeMs() {
@@ -128,7 +127,9 @@ uint64_t windowTimeMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void windowSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+void windowSleep(uint32_t milliseconds) {
+    SDL_Delay(milliseconds);
+}
 
 void windowErrorBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -139,4 +140,6 @@ void windowErrorBox(const char* text, const char* caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
 }
 
-void windowExitProcess(int code) { std::_Exit(code); }
+void windowExitProcess(int code) {
+    std::_Exit(code);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -32,12 +33,13 @@ SDL_Window* windowCreate(const WindowRequest& request, std::string& error);
 // The monitor's refresh rate in Hz, 0 when the system does not tell.
 int windowRefreshRate();
 void windowHideCursor();
-// Reads the window system's pending events into the key state. A close request from the window
-// manager reads as Escape going down for one poll.
+// Reads the window system's pending events. A close request from the window manager reads as a
+// press of Escape.
 void windowPollEvents();
-// True while the key is down as of the last poll (the most significant bit of the key state),
-// and for a key that went down and up again within the last poll.
-bool windowKeyDown(int key);
+// The keys of window.h pressed during the last poll, in the order they went down: each press
+// once, so that two quick presses in one frame count as two, and a key held down (the system's
+// auto-repeat) once.
+const std::vector<int>& windowKeyPresses();
 // Milliseconds since the program started, as a 64-bit count that does not wrap.
 uint64_t windowTimeMs();
 void windowSleep(uint32_t milliseconds);

@@ -36,8 +36,9 @@ int windowRefreshRate() {
 }
 void windowHideCursor() {}
 void windowPollEvents() {}
-bool windowKeyDown(int) {
-    return false;
+const std::vector<int>& windowKeyPresses() {
+    static const std::vector<int> none;
+    return none;
 }
 uint64_t windowTimeMs() {
     return 0;

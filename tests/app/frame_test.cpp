@@ -6,16 +6,18 @@
 #include <set>
 
 #include "app/app.h"
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
+#include "scene/state.h"
 #include "tests/app/fakes.h"
 
 namespace {
 
-std::set<int> keysDown;
-bool scriptedKey(int key) { return keysDown.count(key) > 0; }
-const KeySource script{nullptr, scriptedKey};
+std::vector<int> presses;
+const std::vector<int>& scriptedPresses() {
+    return presses;
+}
+const KeySource script{nullptr, scriptedPresses};
 uint64_t zeroClock() {
     return 0;
 }
@@ -24,17 +26,17 @@ class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {
         resetForStartup();
-        StartupMode mode{.headless = true, .blackPause = false, .offlineAudio = true,
-                         .readTimer = zeroClock};
+        StartupMode mode{
+            .headless = true, .blackPause = false, .offlineAudio = true, .readTimer = zeroClock};
         ASSERT_EQ(startUp(mode), 0);
         fake.calls.clear();
-        keysDown.clear();
+        presses.clear();
         timerMs = 0;
     }
 
     // Runs one frame 1/60 s after the previous one with the given keys down.
-    bool frame(std::set<int> keys = {}) {
-        keysDown = std::move(keys);
+    bool frame(std::vector<int> keys = {}) {
+        presses = std::move(keys);
         bool exit = runFrame(timerMs, script);
         timerMs += 16;
         return exit;
@@ -63,7 +65,7 @@ TEST_F(FrameLoop, SpacePausesAndResumesTheMusicWithTheDisplayTimeStandingStill) 
     frame({keySpace});
     EXPECT_TRUE(state.music.paused);
     EXPECT_EQ(state.music.pausedAt, 1.0f);
-    frame({keySpace}); // held: once
+    frame(); // held: no new press
     timerMs = 3000;
     frame();
     frame({keySpace});
@@ -91,13 +93,30 @@ TEST_F(FrameLoop, SongsWrapAtBothEnds) {
     EXPECT_EQ(loads(), 3);
 }
 
-TEST_F(FrameLoop, HoldingAKeySwitchesOnce) {
-    for (int i = 0; i < 10; ++i) frame({keyRight});
-    EXPECT_EQ(int(state.music.currentSong), 1);
-    frame();
-    frame({keyRight});
-    EXPECT_EQ(int(state.music.currentSong), 2);
-    EXPECT_EQ(loads(), 2);
+// Every press of a frame acts, in order, however many come between two polls.
+TEST_F(FrameLoop, EachPressInAFrameCounts) {
+    struct Case {
+        const char* name;
+        std::vector<int> presses;
+        int song, loads;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"one next", {keyRight}, 1, 1, false},
+        {"two nexts", {keyRight, keyRight}, 2, 2, false},
+        {"three mixed nexts", {keyRight, keyDown, keyRight}, 3, 3, false},
+        {"two previous", {keyLeft, keyUp}, 8, 2, false},
+        {"pause and resume", {keySpace, keySpace}, 0, 0, false},
+        {"pause, resume, pause", {keySpace, keySpace, keySpace}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        frame(c.presses);
+        EXPECT_EQ(int(state.music.currentSong), c.song);
+        EXPECT_EQ(loads(), c.loads);
+        EXPECT_EQ(state.music.paused, c.paused);
+    }
 }
 
 TEST_F(FrameLoop, PreviousAndNextTogetherRestartTheCurrentSong) {

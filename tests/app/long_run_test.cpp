@@ -8,8 +8,8 @@
 
 #include "app/app.h"
 #include "assets/assets.h"
-#include "music/music.h"
 #include "effects/song_list.h"
+#include "music/music.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
 #include "tests/app/fakes.h"
@@ -21,11 +21,11 @@ constexpr uint64_t twoHoursMs = 7200000;
 constexpr uint64_t wrapMs = uint64_t(1) << 32;
 constexpr int hitNote = 60;
 
-std::set<int> keysDown;
-bool scriptedKey(int key) {
-    return keysDown.count(key) > 0;
+std::vector<int> presses;
+const std::vector<int>& scriptedPresses() {
+    return presses;
 }
-const KeySource script{nullptr, scriptedKey};
+const KeySource script{nullptr, scriptedPresses};
 uint64_t zeroClock() {
     return 0;
 }
@@ -68,11 +68,11 @@ class LongRun : public ::testing::Test {
                          .readTimer = zeroClock,
                          .startAt = startAt};
         ASSERT_EQ(startUp(mode), 0);
-        keysDown.clear();
+        presses.clear();
     }
 
-    bool frame(uint64_t timerMs, std::set<int> keys = {}) {
-        keysDown = std::move(keys);
+    bool frame(uint64_t timerMs, std::vector<int> keys = {}) {
+        presses = std::move(keys);
         now = timerMs;
         return runFrame(timerMs, script);
     }

@@ -30,8 +30,9 @@ double blackFrameAt;
 uint64_t startTimer() {
     return 0;
 }
-bool noKey(int) {
-    return false;
+const std::vector<int>& noKeys() {
+    static const std::vector<int> none;
+    return none;
 }
 // The black frame is on the screen once the driver has done its work.
 void markBlackFrame() {
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
 
     // Frames at 60 per second of scene time. The first comes right after start-up, with the
     // driver's work of the pause done (the program's pause is 1.5 s).
-    const KeySource keys{nullptr, noKey};
+    const KeySource keys{nullptr, noKeys};
     long frame = 0;
     auto runFrames = [&](int count) {
         for (int i = 0; i < count; ++i, ++frame) {

@@ -19,14 +19,15 @@ namespace {
 
 constexpr uint64_t rate = 44100, fps = 60;
 
-bool noKey(int) {
-    return false;
+const std::vector<int>& noKeys() {
+    static const std::vector<int> none;
+    return none;
 }
 
 } // namespace
 
 void benchVideo(int frames, uint64_t startMs) {
-    const KeySource keys{nullptr, noKey};
+    const KeySource keys{nullptr, noKeys};
     uint64_t mixed = startMs * rate / 1000;
     std::vector<int16_t> sound;
     // Frame k after startMs: its mix first, then the frame, as vantrel-render runs them.

@@ -5,13 +5,13 @@
 //
 // Frame k runs with the timer reading round(k x 1000 / fps) ms. A shot at time T is frame
 // round(T x fps): DIR/frame-T.png (the back buffer) and, with --display, DIR/display-T.png (the
-// display texture after that frame's stage A), T with three decimals. --key T:KEY holds KEY
-// (left, right, up, down, escape) down during frame round(T x fps) only. The run ends after the
-// last shot or key, or at --until T, or when Escape ends the program. --report T prints, every T
-// seconds of scene time and at the end, the resident memory, the count of drawn vertices with a
-// non-finite position, and the longest stretch of silent audio so far (for long runs). --start T
-// starts the scene clock at T seconds, as after T seconds of running (shot, key and until times
-// still count from the first frame).
+// display texture after that frame's stage A), T with three decimals. --key T:KEY presses KEY
+// (left, right, up, down, escape, space) at frame round(T x fps), once for each --key. The run ends
+// after the last shot or key, or at --until T, or when Escape ends the program. --report T prints,
+// every T seconds of scene time and at the end, the resident memory, the count of drawn vertices
+// with a non-finite position, and the longest stretch of silent audio so far (for long runs).
+// --start T starts the scene clock at T seconds, as after T seconds of running (shot, key and until
+// times still count from the first frame).
 //
 // --video FILE encodes every frame and the mix into one file (video.h), in lockstep: the sound of
 // frame k is the mix that frame k's picture answers to, the samples up to its timer reading
@@ -88,11 +88,14 @@ struct Run {
     const std::multimap<long, int>* keys;
 } run;
 
-bool keyDownThisFrame(int key) {
+std::vector<int> scriptedPresses;
+
+const std::vector<int>& pressesThisFrame() {
+    scriptedPresses.clear();
     auto range = run.keys->equal_range(run.frame);
     for (auto it = range.first; it != range.second; ++it)
-        if (it->second == key) return true;
-    return false;
+        scriptedPresses.push_back(it->second);
+    return scriptedPresses;
 }
 
 uint64_t startTimer() {
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
     std::vector<int16_t> chunk;
     uint64_t mixedFrames = 0;
     run.keys = &o.keys;
-    const KeySource script{nullptr, keyDownThisFrame};
+    const KeySource script{nullptr, pressesThisFrame};
     bool ok = true;
     SilenceMeter silence;
     VideoRun video;

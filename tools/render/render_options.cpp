@@ -74,7 +74,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (error.empty()) o.shots.push_back(t);
              return error;
          }},
-        {"--key", "T:KEY", "hold KEY (left, right, up, down, escape, space) down at T seconds",
+        {"--key", "T:KEY", "press KEY (left, right, up, down, escape, space) at T seconds",
          [&o](const char* value) {
              std::string k = value;
              size_t colon = k.find(':');

@@ -1,0 +1,61 @@
+// The window layer's key presses from SDL's events, with no display: SDL's event queue alone.
+#include <SDL.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/window/window.h"
+
+namespace {
+
+SDL_Event keyEvent(Uint32 type, SDL_Scancode code, Uint8 repeat = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = code;
+    return event;
+}
+
+SDL_Event quitEvent() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return event;
+}
+
+TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<int> presses;
+    };
+    const Case cases[] = {
+        {"two quick presses",
+         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT), keyEvent(SDL_KEYUP, SDL_SCANCODE_RIGHT),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT), keyEvent(SDL_KEYUP, SDL_SCANCODE_RIGHT)},
+         {keyRight, keyRight}},
+        {"held with auto-repeat",
+         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, 1),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, 1)},
+         {keyLeft}},
+        {"order kept",
+         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UP),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN)},
+         {keySpace, keyUp, keyDown}},
+        {"other keys left out", {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A)}, {}},
+        {"a close request is Escape", {quitEvent()}, {keyEscape}},
+        {"nothing new", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (SDL_Event event : c.events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        windowPollEvents();
+        EXPECT_EQ(windowKeyPresses(), c.presses);
+    }
+    SDL_Quit();
+}
+
+} // namespace
