@@ -12,15 +12,15 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
         paths.empty() ? builtInPlaylist() : buildPlaylist(paths, recursive, problems);
     for (const std::string& problem : problems)
         std::fprintf(stderr, "%s: %s; left out\n", program, problem.c_str());
-    if (list) {
-        for (size_t row = 0; row < entries.size(); ++row)
-            std::printf("%s\n", playlistLine(int(row), entries[row]).c_str());
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
     if (entries.empty()) {
         std::fprintf(stderr, "%s: none of the files and folders given holds a playable module\n",
                      program);
         return 2;
+    }
+    if (list) {
+        for (size_t row = 0; row < entries.size(); ++row)
+            std::printf("%s\n", playlistLine(int(row), entries[row]).c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     useOwnPlaylist(std::move(entries), loop);
     return -1;

@@ -2,10 +2,12 @@
 
 namespace {
 
-// Frames measured before deciding; frames that come in less than this share of the period mean
-// that presenting does not wait for the retrace.
+// Frames measured before deciding. A present that waits for the retrace never comes faster than
+// the display refreshes: frames faster than this share of the period (the rest for a timer
+// that counts whole milliseconds and a refresh rate rounded to whole hertz) mean that it does not
+// wait, however little faster they come.
 constexpr int measuredFrames = 30;
-constexpr double unsyncedShare = 0.75;
+constexpr double unsyncedShare = 0.97;
 
 } // namespace
 

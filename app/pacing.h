@@ -1,7 +1,7 @@
 // Frame pacing for the live loop. Frames are meant to be paced by presenting, which waits for the
 // vertical retrace; where that wait does not happen (software rendering, virtual machines, remote
 // X), the loop would run as fast as it can and keep every core busy. The pacer watches how fast
-// frames come after start-up and, once they come clearly faster than the display refreshes,
+// frames come and, once they come faster than the display refreshes (at any speed above it),
 // sleeps the rest of each refresh period. It never touches the scene clock: that stays the
 // timer's, so pacing changes how often a picture is made, not which picture.
 #pragma once

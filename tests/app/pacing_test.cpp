@@ -1,6 +1,7 @@
 // The live loop's pacing, on a simulated timer: frames of a given cost, presenting that waits for
 // the retrace or not, and the sleeps the pacer asks for.
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 namespace {
 
 struct PacedRun {
-    int framesInLastSecond; // frames that started during the last simulated second
-    uint32_t sleptMs;       // all sleeps together
+    std::vector<int> framesPerSecond; // frames that started during each simulated second
+    uint32_t sleptMs;                 // all sleeps together
 };
 
 // Runs `seconds` of frames that each cost `workMs`; with vsync, presenting then waits for the
@@ -19,9 +20,9 @@ PacedRun simulate(int refreshHz, bool vsync, double workMs, int seconds, uint64_
     FramePacer pacer = startPacer(refreshHz);
     double now = startMs;
     const double end = startMs + seconds * 1000.0;
-    PacedRun run{};
+    PacedRun run{std::vector<int>(size_t(seconds)), 0};
     while (now < end) {
-        if (now >= end - 1000.0) ++run.framesInLastSecond;
+        ++run.framesPerSecond[size_t((now - startMs) / 1000.0)];
         now += workMs;
         if (vsync)
             now = (std::floor((now - startMs) / (1000.0 / 60)) + 1) * (1000.0 / 60) + startMs;
@@ -38,7 +39,7 @@ TEST(FramePacing, SleepsOnlyWherePresentingDoesNotWait) {
         int refreshHz;
         bool vsync;
         double workMs;
-        int minFrames, maxFrames; // in the last second
+        int minFrames, maxFrames; // in every second from the third on
         bool sleeps;
     };
     const Case cases[] = {
@@ -46,12 +47,16 @@ TEST(FramePacing, SleepsOnlyWherePresentingDoesNotWait) {
         {"no vsync, fast frames: capped at 60 Hz", 60, false, 2.0, 57, 62, true},
         {"no vsync, refresh unknown: capped at 60 Hz", 0, false, 2.0, 57, 62, true},
         {"no vsync at 75 Hz: capped at 75 Hz", 75, false, 1.0, 72, 77, true},
+        {"no vsync, 70 fps: capped at 60 Hz", 60, false, 1000.0 / 70, 57, 62, true},
+        {"no vsync, 64 fps: capped at 60 Hz", 60, false, 1000.0 / 64, 57, 62, true},
         {"no vsync, frames slower than the refresh: no sleep", 60, false, 25.0, 39, 41, false},
     };
     for (const Case& c : cases) {
-        PacedRun run = simulate(c.refreshHz, c.vsync, c.workMs, 4);
-        EXPECT_GE(run.framesInLastSecond, c.minFrames) << c.what;
-        EXPECT_LE(run.framesInLastSecond, c.maxFrames) << c.what;
+        PacedRun run = simulate(c.refreshHz, c.vsync, c.workMs, 6);
+        for (size_t second = 2; second < run.framesPerSecond.size(); ++second) {
+            EXPECT_GE(run.framesPerSecond[second], c.minFrames) << c.what << ", second " << second;
+            EXPECT_LE(run.framesPerSecond[second], c.maxFrames) << c.what << ", second " << second;
+        }
         EXPECT_EQ(run.sleptMs > 0, c.sleeps) << c.what;
     }
 }

@@ -67,6 +67,12 @@ check 2 "--shot needs --out DIR"                 vantrel-render --shot 1
 check 1 "$t: is a folder"                        vantrel-render --wav "$t" --until 600
 check 1 "$t/text/a.wav: cannot be written"       vantrel-render --wav "$t/text/a.wav" --until 600
 check 1 "$t/text: cannot create the folder"      vantrel-render --out "$t/text" --shot 600
+check 2 "unknown video type \".avi\""          vantrel-render --video "$t/a.avi" --until 1
+check 2 "$t/text: not a module"                  vantrel-render --until 1 "$t/text"
+
+# Nothing playable is a bad command line for the program's list too.
+check 2 "$t/text: not a module"                  vantrel        --list "$t/text"
+check 2 "$t/pipe: "                              vantrel        --list "$t/pipe"
 
 [ $failures -eq 0 ] || exit 1
 echo "PASS"
