@@ -157,17 +157,17 @@ bool gfxInitDevice(std::string& error) {
     setDefaultStates(d.states);
     d.format = GfxVertexFormat::PositionDiffuse;
     d.stats = GfxStats{};
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
+    if (glContextVersion() < glVersionNeeded) {
+        error = std::string("OpenGL ") + (glIsEs ? "ES 3.0" : "3.3") +
+                " is not available (version " + std::to_string(glContextVersion()) + ")";
         return false;
     }
     if (!createBackBuffer(error)) return false;
 
     glDepthFunc(GL_LEQUAL); // Direct3D's default comparison
-    glDepthRange(0.0, 1.0);
+    glSetDepthRange01();
     glFrontFace(GL_CCW);
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, pointSpriteOrigin);
+    glSetPointDefaults();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 
@@ -194,7 +194,7 @@ bool gfxInitDevice(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, d.vertexStream.name);
     const int stride = sizeof(StreamVertex);
     setAttributeLayout(0, 4, GL_FLOAT, GL_FALSE, stride, offsetof(StreamVertex, x));
-    setAttributeLayout(2, GL_BGRA, texelType, GL_TRUE, stride, offsetof(StreamVertex, colour));
+    setAttributeLayout(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(StreamVertex, colour));
     setAttributeLayout(3, 2, GL_FLOAT, GL_FALSE, stride, offsetof(StreamVertex, u));
 
     glGenVertexArrays(1, &d.rawVertexArray);
@@ -227,6 +227,7 @@ static void releaseObjects() {
     d.scaledPicture = ScaledPicture{};
     d.batch.clear();
     d.batchOpen = false;
+    d.readFramebuffer = 0;
     d.backBuffer = GfxSurface{};
     d.created = false;
 }

@@ -19,15 +19,15 @@
 // space, GL at (i + 0.5, j + 0.5). Moving the geometry half a pixel right and down (in the
 // picture) gives GL's samples what Direct3D's would see: x' = x + w / width, y' += w / height.
 //
-// Colours. 0xAARRGGBB words are the bytes B, G, R, A in memory on this little-endian machine:
-// GL_BGRA with GL_UNSIGNED_BYTE, for texels and for vertex colours alike.
+// Colours. 0xAARRGGBB words are the bytes B, G, R, A in memory on this little-endian machine.
+// GL gets them turned into R, G, B, A (rgbaBytes), read as GL_RGBA with GL_UNSIGNED_BYTE, for
+// texels and for vertex colours alike: the byte order both OpenGL 3.3 and OpenGL ES 3.0 take.
 #pragma once
-
-#include <epoxy/gl.h>
 
 #include <cstdint>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gl_api.h"
 
 // The vertex stage's last step, shared by the fixed-function programs and the passes' programs.
 // vantrelTarget = (1 / width, 1 / height, width, height) of the current target.
@@ -50,8 +50,10 @@ inline GLenum glCulledFace(GfxCull mode) {
     }
 }
 
-inline constexpr GLenum texelFormat = GL_BGRA;
-inline constexpr GLenum texelType = GL_UNSIGNED_BYTE;
+// An 0xAARRGGBB word as the one whose bytes in memory are R, G, B, A, and back (the same swap).
+inline constexpr uint32_t rgbaBytes(uint32_t argb) {
+    return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
 
 inline void unpackColour(uint32_t argb, float rgba[4]) {
     rgba[0] = float((argb >> 16) & 0xFF) / 255.0f;
@@ -59,8 +61,3 @@ inline void unpackColour(uint32_t argb, float rgba[4]) {
     rgba[2] = float(argb & 0xFF) / 255.0f;
     rgba[3] = float(argb >> 24) / 255.0f;
 }
-
-// Point sprites: texture (0, 0) is the sprite's top-left corner on the screen, which the flip puts
-// at GL's lower window edge; on a target drawn on the window, unflipped, it stays at the upper.
-inline constexpr GLint pointSpriteOrigin = GL_LOWER_LEFT;
-inline constexpr GLint pointSpriteOriginOnWindow = GL_UPPER_LEFT;

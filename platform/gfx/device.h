@@ -2,8 +2,6 @@
 // layer: nothing outside platform/gfx includes this header.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gl_api.h"
 
 struct GfxSurface {
     GLuint framebuffer = 0;  // where draws land (multisampled for the back buffer)
@@ -174,8 +173,10 @@ struct GfxDevice {
     GLuint fixedVertexArray = 0, rawVertexArray = 0;
     GfxVertexFormat rawFormat = GfxVertexFormat::PositionDiffuse;
     int rawStride = -1;
-    size_t rawBase = ~size_t(0);
+    size_t rawBase = ~size_t(0); // where in the stream the raw vertex array's vertex 0 lies
     StreamBuffer vertexStream, indexStream;
+    std::vector<uint8_t> rawVertices; // a program draw's vertices with their colours for GL
+    GLuint readFramebuffer = 0;       // texels of textures that are no render target are read here
 
     FixedProgram fixed[8];
     ScaledPicture scaledPicture;
@@ -224,6 +225,9 @@ LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel
 void gfxUploadConstants(LinkedProgram& program, const GfxSurface* target);
 void gfxUploadFixedUniforms(FixedProgram& program, const DrawState& s);
 size_t gfxStreamWrite(StreamBuffer& stream, const void* data, size_t size, size_t alignment);
+
+// Level 0 of a texture as top-down RGBA bytes (4 per texel, row 0 = v = 0).
+void gfxReadTexels(GfxTexture& texture, void* rgba);
 
 // Counts the vertices whose position (three floats at offset 0) is not finite.
 void gfxCountNonFinite(const void* vertices, int count, int stride);

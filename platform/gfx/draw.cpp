@@ -167,8 +167,9 @@ static void appendVertex(const uint8_t* vertices, int stride, uint32_t index,
         out.z = p[0] * w.m[0][2] + p[1] * w.m[1][2] + p[2] * w.m[2][2] + w.m[3][2];
         out.w = p[0] * w.m[0][3] + p[1] * w.m[1][3] + p[2] * w.m[2][3] + w.m[3][3];
     }
-    out.colour = 0xFFFFFFFFu; // Direct3D's diffuse colour when the format has none
-    if (layout.colour >= 0) std::memcpy(&out.colour, v + layout.colour, 4);
+    uint32_t colour = 0xFFFFFFFFu; // Direct3D's diffuse colour when the format has none
+    if (layout.colour >= 0) std::memcpy(&colour, v + layout.colour, 4);
+    out.colour = rgbaBytes(colour);
     out.u = out.v = 0.0f;
     if (layout.texCoord >= 0) {
         std::memcpy(&out.u, v + layout.texCoord, 4);
@@ -203,13 +204,15 @@ static void batchDraw(GfxPrimitive primitive, int primitives, const uint32_t* in
 
 // ---- draws with the passes' programs ------------------------------------------------------
 
-// Points the raw vertex array at the stream in the client's own layout.
-static void setRawLayout(GfxVertexFormat format, int stride) {
+// Points the raw vertex array at the stream in the client's own layout, vertex 0 at byte `base`
+// (the stream's place of the draw's vertices, so that indices count from there).
+static void setRawLayout(GfxVertexFormat format, int stride, size_t base) {
     GfxDevice& d = gfxDevice;
     gfxBindVertexArray(d.rawVertexArray);
-    if (d.rawFormat == format && d.rawStride == stride) return;
+    if (d.rawFormat == format && d.rawStride == stride && d.rawBase == base) return;
     d.rawFormat = format;
     d.rawStride = stride;
+    d.rawBase = base;
     FormatLayout layout = layoutOf(format);
     glBindBuffer(GL_ARRAY_BUFFER, d.vertexStream.name);
     auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised, int offset) {
@@ -219,12 +222,34 @@ static void setRawLayout(GfxVertexFormat format, int stride) {
         }
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, type, normalised, stride,
-                              reinterpret_cast<const void*>(size_t(offset)));
+                              reinterpret_cast<const void*>(base + size_t(offset)));
     };
     attribute(0, 3, GL_FLOAT, GL_FALSE, 0);
     attribute(1, 3, GL_FLOAT, GL_FALSE, layout.normal);
-    attribute(2, GL_BGRA, texelType, GL_TRUE, layout.colour);
+    attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, layout.colour);
     attribute(3, 2, GL_FLOAT, GL_FALSE, layout.texCoord);
+}
+
+// Writes a program draw's vertices into the stream, their colours in GL's byte order, and points
+// the raw vertex array at them.
+static void streamRawVertices(const void* vertices, int count, int stride) {
+    GfxDevice& d = gfxDevice;
+    const size_t size = size_t(count) * size_t(stride);
+    const void* bytes = vertices;
+    const int colour = layoutOf(d.format).colour;
+    if (colour >= 0) {
+        d.rawVertices.assign(static_cast<const uint8_t*>(vertices),
+                             static_cast<const uint8_t*>(vertices) + size);
+        for (size_t at = size_t(colour); at + 4 <= size; at += size_t(stride)) {
+            uint32_t c;
+            std::memcpy(&c, &d.rawVertices[at], 4);
+            c = rgbaBytes(c);
+            std::memcpy(&d.rawVertices[at], &c, 4);
+        }
+        bytes = d.rawVertices.data();
+    }
+    size_t offset = gfxStreamWrite(d.vertexStream, bytes, size, size_t(stride));
+    setRawLayout(d.format, stride, offset);
 }
 
 static LinkedProgram* prepareProgramDraw(GLenum primitive) {
@@ -254,10 +279,8 @@ void gfxDrawUP(GfxPrimitive primitive, int primitiveCount, const void* vertices,
     GLenum mode = glPrimitive(primitive);
     if (!prepareProgramDraw(mode)) return;
     int count = verticesOf(primitive, primitiveCount);
-    size_t offset =
-        gfxStreamWrite(d.vertexStream, vertices, size_t(count) * size_t(stride), size_t(stride));
-    setRawLayout(d.format, stride);
-    glDrawArrays(mode, GLint(offset / size_t(stride)), count);
+    streamRawVertices(vertices, count, stride);
+    glDrawArrays(mode, 0, count);
     ++d.stats.glDraws;
 }
 
@@ -286,13 +309,9 @@ void gfxDrawIndexedUP(GfxPrimitive primitive, int minVertexIndex, int vertexCoun
     }
     GLenum mode = glPrimitive(primitive);
     if (!prepareProgramDraw(mode)) return;
-    size_t vertexOffset =
-        gfxStreamWrite(d.vertexStream, vertices, size_t(end) * size_t(stride), size_t(stride));
+    streamRawVertices(vertices, int(end), stride);
     size_t indexOffset =
         gfxStreamWrite(d.indexStream, indices, size_t(count) * sizeof(uint32_t), sizeof(uint32_t));
-    setRawLayout(d.format, stride);
-    glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_INT,
-                             reinterpret_cast<const void*>(indexOffset),
-                             GLint(vertexOffset / size_t(stride)));
+    glDrawElements(mode, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(indexOffset));
     ++d.stats.glDraws;
 }

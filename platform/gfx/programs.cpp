@@ -56,7 +56,7 @@ void main() {
     vec4 c = vColour;
 #ifdef TEXTURED
 #ifdef SPRITES
-    vec4 t = texture(tex, gl_PointCoord);
+    vec4 t = texture(tex, vantrelPointCoord);
 #else
     vec4 t = texture(tex, vTexCoord);
 #endif
@@ -131,7 +131,7 @@ GLuint gfxBuildProgram(const std::string& vertexSource, const std::string& pixel
 }
 
 static std::string vertexPrelude() {
-    return std::string("#version 330 core\n") + glslClipMapping;
+    return std::string(glslPrelude) + glslClipMapping;
 }
 
 FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites) {
@@ -143,7 +143,7 @@ FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites) {
     if (sprites) defines += "#define SPRITES\n";
     std::string error;
     f.program = gfxBuildProgram(vertexPrelude() + fixedVertexSource,
-                                "#version 330 core\n" + defines + fixedPixelSource, error);
+                                glslPrelude + defines + fixedPixelSource, error);
     if (!f.program) {
         std::fprintf(stderr, "graphics: the fixed-function emulation fails: %s\n", error.c_str());
         return nullptr;
@@ -207,7 +207,7 @@ static const std::regex switchDeclaration(R"(\buniform\s+bool\s+([A-Za-z_]\w*)\s
 static constexpr size_t maximumSwitches = 4; // at most 16 variants of one program
 
 static std::string pixelText(const std::string& body) {
-    return "#version 330 core\n#line 1\n" + body;
+    return glslPrelude + ("#line 1\n" + body);
 }
 
 GfxPixelProgram* gfxCreatePixelProgram(const char* source, std::string& error) {

@@ -7,8 +7,7 @@
 namespace {
 
 // The quad's corners come from the vertex index; v = 0, the picture's top row, at the top.
-constexpr const char* vertexSource = R"(#version 330 core
-out vec2 uv;
+constexpr const char* vertexSource = R"(out vec2 uv;
 void main() {
     vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
     uv = vec2(corner.x, 1.0 - corner.y);
@@ -16,8 +15,7 @@ void main() {
 }
 )";
 
-constexpr const char* pixelSource = R"(#version 330 core
-uniform sampler2D tex;
+constexpr const char* pixelSource = R"(uniform sampler2D tex;
 in vec2 uv;
 out vec4 colour;
 void main() {
@@ -27,7 +25,8 @@ void main() {
 
 bool buildScaledPicture(ScaledPicture& s) {
     std::string error;
-    s.program = gfxBuildProgram(vertexSource, pixelSource, error);
+    s.program = gfxBuildProgram(glslPrelude + std::string(vertexSource),
+                                glslPrelude + std::string(pixelSource), error);
     if (!s.program) {
         std::fprintf(stderr, "graphics: the window's scaled copy fails: %s\n", error.c_str());
         s.failed = true;

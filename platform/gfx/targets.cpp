@@ -20,9 +20,7 @@ void gfxBindTarget(const GfxSurface& target) {
     GlCache& c = gfxDevice.gl;
     gfxBindFramebuffer(target.onWindow ? 0 : target.framebuffer);
     if (gfxDevice.windowCanBeTarget && c.clipUpperLeft != int(target.onWindow)) {
-        glClipControl(target.onWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN,
-                          target.onWindow ? pointSpriteOriginOnWindow : pointSpriteOrigin);
+        glSetTargetOrigin(target.onWindow);
         c.clipUpperLeft = int(target.onWindow);
     }
 }
@@ -75,7 +73,7 @@ void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
     float rgba[4];
     unpackColour(colour, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glClearDepth(depth);
+    glSetClearDepth(depth);
     glClearStencil(int(stencil));
     if (d.gl.depthWrite != 1) {
         glDepthMask(GL_TRUE);
@@ -108,7 +106,7 @@ void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, floa
     GfxDevice& d = gfxDevice;
     gfxFlush();
     gfxBindTarget(*d.target);
-    glClearDepth(depth);
+    glSetClearDepth(depth);
     glClearStencil(int(stencil));
     if (d.gl.depthWrite != 1) {
         glDepthMask(GL_TRUE);
@@ -242,9 +240,7 @@ void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, i
     height = int(target->height);
     rgba.resize(size_t(width) * size_t(height) * 4);
     if (!target->framebuffer) { // a texture that is no render target: its texels
-        glBindTexture(GL_TEXTURE_2D, target->texture->name);
-        d.gl.texture = target->texture->name;
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gfxReadTexels(*target->texture, rgba.data());
         return;
     }
     bool resolved = target == &d.backBuffer && !showsBackBufferItself();

@@ -31,7 +31,7 @@ static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format,
 GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget) {
     if (width == 0 || height == 0) return nullptr;
     std::vector<uint32_t> zero(size_t(width) * height, 0);
-    GfxTexture* t = createTexture(width, height, texelFormat, zero.data());
+    GfxTexture* t = createTexture(width, height, GL_RGBA, zero.data());
     if (renderTarget) {
         std::string error;
         if (!gfxCreateSurface(t->surface, width, height, 0, t->name, error)) {
@@ -44,20 +44,39 @@ GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget)
     return t;
 }
 
+// Through a framebuffer: a read of the texture itself (glGetTexImage) is the desktop's alone.
+void gfxReadTexels(GfxTexture& texture, void* rgba) {
+    GfxDevice& d = gfxDevice;
+    GLuint framebuffer = texture.surface.framebuffer;
+    if (!framebuffer) {
+        if (!d.readFramebuffer) glGenFramebuffers(1, &d.readFramebuffer);
+        framebuffer = d.readFramebuffer;
+    }
+    gfxBindFramebuffer(framebuffer);
+    if (framebuffer == d.readFramebuffer)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name,
+                               0);
+    glReadPixels(0, 0, int(texture.width), int(texture.height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gfxBindTarget(*d.target);
+}
+
 GfxLockedRect gfxLockTexture(GfxTexture* texture) {
     gfxFlush();
     texture->texels.resize(size_t(texture->width) * texture->height);
-    bindForSetUp(texture->name);
-    glGetTexImage(GL_TEXTURE_2D, 0, texelFormat, texelType, texture->texels.data());
+    gfxReadTexels(*texture, texture->texels.data());
+    for (uint32_t& texel : texture->texels)
+        texel = rgbaBytes(texel);
     return {texture->texels.data(), int(texture->width * 4)};
 }
 
 void gfxUnlockTexture(GfxTexture* texture) {
     if (texture->texels.empty()) return;
     gfxFlush(); // draws issued before the lock see the old texels
+    for (uint32_t& texel : texture->texels)
+        texel = rgbaBytes(texel);
     bindForSetUp(texture->name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, int(texture->width), int(texture->height), texelFormat,
-                    texelType, texture->texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, int(texture->width), int(texture->height), GL_RGBA,
+                    GL_UNSIGNED_BYTE, texture->texels.data());
     texture->texels.clear();
     texture->texels.shrink_to_fit();
 }
