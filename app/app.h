@@ -22,6 +22,14 @@ struct StartupMode {
 // machine cannot give a window, a device, a shader or an image (reported on standard error), 2
 // when none of the user's own modules plays (the playlist having changed since it was made).
 int startUp(const StartupMode& mode);
+// startUp in its two parts, for a frame loop that times the black pause itself (a page's):
+// window, device, resources, the black frame and the rehearsal (0, or 1 as startUp), with the
+// timer's reading when the black frame was shown; then sound, the first song and the scene clock
+// (0, -1 or 2 as startUp).
+int startDevice(const StartupMode& mode, uint64_t& blackFrameMs);
+int startMusic(const StartupMode& mode);
+// The black pause's length: milliseconds from the black frame to the first song.
+constexpr uint32_t blackPauseMs = 1500;
 
 // The FILE|FOLDER arguments of vantrel and vantrel-render: makes the playlist of the user's own
 // modules from them (a line on standard error for each entry left out) and, with `list`, prints

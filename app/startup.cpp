@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -14,9 +13,10 @@
 #include "music/music.h"
 #include "music/playlist.h"
 #include "platform/gfx/gfx.h"
-#include "platform/png/png.h"
 #include "platform/modplayer/modplayer.h"
+#include "platform/png/png.h"
 #include "platform/window/window.h"
+#include "platform/worker/worker.h"
 #include "scene/state.h"
 
 namespace {
@@ -24,7 +24,6 @@ namespace {
 constexpr float fieldOfView = 1.3089969f; // 75 degrees
 constexpr int displaySize = 512;
 constexpr int glowSize = 64;
-constexpr uint32_t blackPauseMs = 1500;
 constexpr const char* errorCaption = "Vantrel Error";
 
 bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderPair& pair,
@@ -45,8 +44,8 @@ bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderP
     return true;
 }
 
-// The seven images, decoded on a worker thread while the main thread opens the device and
-// compiles the programs; their textures are made in their order once the worker is done.
+// The seven images, decoded beside the main thread (where there are threads) while it opens the
+// device and compiles the programs; their textures are made in their order once that is done.
 struct ImageDecode {
     const EmbeddedAsset* asset;
     const char* name;
@@ -67,11 +66,11 @@ struct ImageDecoding {
         {&assetNextIcon, "next icon", &state.gfx.nextIcon},
         {&assetPlayPauseIcon, "play/pause icon", &state.gfx.playPauseIcon},
     };
-    std::jthread worker; // joined when the decoding ends, at the latest on the way out
+    Worker worker; // joined when the decoding ends, at the latest on the way out
 };
 
 void startDecoding(ImageDecoding& decoding) {
-    decoding.worker = std::jthread([&decoding] {
+    workerStart(decoding.worker, [&decoding] {
         for (ImageDecode& image : decoding.images)
             image.decoded = pngDecodeRgba(image.asset->bytes, image.asset->size, image.rgba,
                                           image.width, image.height, image.error);
@@ -79,7 +78,7 @@ void startDecoding(ImageDecoding& decoding) {
 }
 
 bool createImages(ImageDecoding& decoding) {
-    decoding.worker.join();
+    workerJoin(decoding.worker);
     for (ImageDecode& image : decoding.images) {
         if (!image.decoded) {
             std::fprintf(stderr, "vantrel: the %s image: %s\n", image.name, image.error.c_str());
@@ -160,7 +159,7 @@ uint32_t glowTexel(int x, int y) {
     return alpha * 0x1000000u + 0xFFFFFF;
 }
 
-int startUp(const StartupMode& mode) {
+int startDevice(const StartupMode& mode, uint64_t& blackFrameMs) {
     ImageDecoding decoding;
     startDecoding(decoding);
     std::string error;
@@ -199,11 +198,12 @@ int startUp(const StartupMode& mode) {
     showBlackFrame();
     if (mode.afterBlackFrame) mode.afterBlackFrame();
     // The pause is the driver's time to compile what the frames will need.
-    uint64_t pauseStart = windowTimeMs();
+    blackFrameMs = windowTimeMs();
     rehearseFrames();
-    uint64_t warmed = windowTimeMs() - pauseStart;
-    if (mode.blackPause) windowSleep(warmed < blackPauseMs ? uint32_t(blackPauseMs - warmed) : 0);
+    return 0;
+}
 
+int startMusic(const StartupMode& mode) {
     if (modGetVersion() != 2) {
         windowErrorBox("Error loading BASS audio system", errorCaption);
         return -1;
@@ -223,4 +223,12 @@ int startUp(const StartupMode& mode) {
     state.input.fadeLevel = 1.0f;
     state.input.exiting = false;
     return 0;
+}
+
+int startUp(const StartupMode& mode) {
+    uint64_t blackFrameMs = 0;
+    if (int code = startDevice(mode, blackFrameMs); code != 0) return code;
+    uint64_t warmed = windowTimeMs() - blackFrameMs;
+    if (mode.blackPause) windowSleep(warmed < blackPauseMs ? uint32_t(blackPauseMs - warmed) : 0);
+    return startMusic(mode);
 }

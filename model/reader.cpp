@@ -1,7 +1,6 @@
 // The 3DS reader: a tree of chunks, each a u16 identifier and a u32 length (the 6 header bytes
 // included), little-endian. Only the chunks below are acted on; every other one is stepped over
 // by its length, its sub-chunks unvisited.
-#include <bit>
 #include <cstring>
 
 #include "model/model.h"
@@ -30,7 +29,12 @@ struct Reader {
         return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
                uint32_t(bytes[at + 3]) << 24;
     }
-    float f32(size_t at) const { return std::bit_cast<float>(u32(at)); }
+    float f32(size_t at) const {
+        const uint32_t word = u32(at);
+        float f;
+        std::memcpy(&f, &word, sizeof f);
+        return f;
+    }
 
     void fault(ModelFault kind, size_t at) {
         if (model->fault != ModelFault::None) return;

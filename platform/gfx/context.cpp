@@ -1,10 +1,10 @@
-// The context (an SDL window's, or EGL's without any surface) and the device's GL objects.
+// The context of an SDL window and the device's GL objects (the headless context has a file of its
+// own for each platform).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include <SDL.h>
-#include <epoxy/egl.h>
 
 #include "platform/gfx/conventions.h"
 #include "platform/gfx/device.h"
@@ -232,76 +232,19 @@ static void releaseObjects() {
     d.created = false;
 }
 
-bool gfxCreateHeadless(const GfxConfig& config, std::string& error) {
-    GfxDevice& d = gfxDevice;
-    if (d.created) gfxDestroy();
-    d.config = config;
-    d.windowCanBeTarget = false;
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-        error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
-        return false;
-    }
-    EGLDisplay display =
-        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        error =
-            "EGL cannot open the surfaceless display (error " + std::to_string(eglGetError()) + ")";
-        return false;
-    }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        error = "EGL does not offer desktop OpenGL";
-        return false;
-    }
-    EGLConfig eglConfig = EGL_NO_CONFIG_KHR;
-    if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
-        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attributes, &eglConfig, 1, &count) || count == 0) {
-            error = "EGL has no configuration for desktop OpenGL";
-            return false;
-        }
-    }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
-    EGLContext context = eglCreateContext(display, eglConfig, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT) {
-        error = "EGL cannot create an OpenGL 3.3 core context (error " +
-                std::to_string(eglGetError()) + ")";
-        eglTerminate(display);
-        return false;
-    }
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        error = "EGL cannot make the context current without a surface (error " +
-                std::to_string(eglGetError()) + ")";
-        eglDestroyContext(display, context);
-        eglTerminate(display);
-        return false;
-    }
-    d.eglDisplay = display;
-    d.eglContext = context;
-    if (!gfxInitDevice(error)) {
-        gfxDestroy();
-        return false;
-    }
-    return true;
-}
-
 bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string& error) {
     GfxDevice& d = gfxDevice;
     if (d.created) gfxDestroy();
     d.config = config;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, glVersionNeeded / 10);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, glVersionNeeded % 10);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        glIsEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("cannot create an OpenGL ") + (glIsEs ? "ES 3.0" : "3.3 core") +
+                " context: " + SDL_GetError();
         return false;
     }
     d.window = window;
@@ -310,9 +253,7 @@ bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string&
     int depthBits = 0, stencilBits = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
-    d.windowCanBeTarget =
-        depthBits >= 24 && stencilBits >= 8 &&
-        (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    d.windowCanBeTarget = depthBits >= 24 && stencilBits >= 8 && glCanTurnClipOrigin();
     if (!gfxInitDevice(error)) {
         gfxDestroy();
         return false;
@@ -327,11 +268,7 @@ void gfxDestroy() {
         SDL_GL_MakeCurrent(d.window, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(d.sdlContext));
     }
-    if (d.eglDisplay) {
-        eglMakeCurrent(d.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (d.eglContext) eglDestroyContext(d.eglDisplay, d.eglContext);
-        eglTerminate(d.eglDisplay);
-    }
+    gfxDestroyHeadlessContext();
     d.window = nullptr;
     d.sdlContext = d.eglDisplay = d.eglContext = nullptr;
 }

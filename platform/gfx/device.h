@@ -205,6 +205,7 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height);
 
 // Shared inside the layer.
 bool gfxInitDevice(std::string& error); // GL objects, once a context is current
+void gfxDestroyHeadlessContext();       // the headless backend's, if it made one
 void gfxFlush();                        // issues the pending batch
 void gfxApplyState(const DrawState& s, GLenum primitive);
 void gfxBindFramebuffer(GLuint framebuffer);

@@ -9,7 +9,7 @@
 //   never draws on the window itself, so its shaders turn gl_PointCoord over instead
 //   (vantrelPointCoord), giving the same sprite.
 // - The clip origin (glClipControl) exists only on the desktop, where a back buffer may be drawn
-//   on the window itself.
+//   on the window itself when the driver can turn the origin over.
 // - Depth clear and range: the double forms are the desktop's, the float ones ES's.
 // - The version a context must have: 3.3 (core) on the desktop, 3.0 on ES.
 #pragma once
@@ -31,6 +31,9 @@ inline constexpr const char* glslPrelude = "#version 300 es\n"
                                            "precision highp int;\n"
                                            "#define vantrelPointCoord "
                                            "vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y)\n";
+inline bool glCanTurnClipOrigin() {
+    return false;
+}
 inline void glSetTargetOrigin(bool /*onWindow*/) {}
 inline void glSetPointDefaults() {}
 inline void glSetClearDepth(float depth) {
@@ -47,6 +50,9 @@ inline int glContextVersion() {
 }
 inline constexpr const char* glslPrelude = "#version 330 core\n"
                                            "#define vantrelPointCoord gl_PointCoord\n";
+inline bool glCanTurnClipOrigin() {
+    return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+}
 // Sprites' texture (0, 0) is their top-left corner on the screen: GL's lower edge on a flipped
 // target, its upper edge on the window.
 inline void glSetTargetOrigin(bool onWindow) {

@@ -312,6 +312,12 @@ float modOutputLatency() {
     return player.latency.load(std::memory_order_relaxed);
 }
 
+double modPlayedSeconds() {
+    if (player.frequency == 0) return 0.0;
+    double mixed = double(player.mixedFrames.load(std::memory_order_relaxed)) / player.frequency;
+    return std::max(0.0, mixed - double(player.latency.load(std::memory_order_relaxed)));
+}
+
 uint64_t modOfflineEventFrame() {
     return player.eventFrame.load(std::memory_order_relaxed);
 }

@@ -87,6 +87,9 @@ float modEventDelay();
 // Seconds by which the output runs behind the mixer, as measured at the latest device callback
 // (what a tick mixed at the start of a callback waits until it is heard). 0 offline.
 float modOutputLatency();
+// Seconds of sound the output has played since initialisation: what was mixed, less what the
+// output still holds as of the latest callback. 0 before initialisation. Any thread.
+double modPlayedSeconds();
 // The position in frames of the sample being mixed when the current callback runs, counted
 // from initialisation: offline, the frame of modRenderOffline's stream at which the event
 // sounds (for tools that print event times). Meaningful on the mixing thread, inside a callback.

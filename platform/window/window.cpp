@@ -96,6 +96,12 @@ SDL_Window* windowCreate(const WindowRequest& request, std::string& error) {
     return windowState.window;
 }
 
+void windowSetSize(int width, int height) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(windowState.window, &w, &h);
+    if (w != width || h != height) SDL_SetWindowSize(windowState.window, width, height);
+}
+
 int windowRefreshRate() {
     SDL_DisplayMode mode{};
     if (!windowState.window) return 0;

@@ -1,6 +1,17 @@
 // The window and the rest of the operating system the program uses: one borderless, topmost,
 // full-screen window (or, on request, a resizable one) with the cursor hidden, the key state, the
 // millisecond timer, sleep, a message box and process exit. Main thread only.
+//
+// On the desktop and in a page (the same calls over SDL2's backends):
+// - The frame loop: on the desktop the program's own loop presents, polls and sleeps to the
+//   refresh; in a page the browser owns it (requestAnimationFrame calls the program once per
+//   refresh), nothing may sleep or wait, and the window is the page's canvas, kept at the browser
+//   window's size in device pixels (windowSetSize).
+// - Files: on the desktop paths from the command line; in a page the bytes of files the user drops
+//   or chooses, which the page writes under /music of its in-memory file system first.
+// - A message box is SDL's on the desktop, the browser's alert in a page; the text goes to
+//   standard error either way (the page's console). An exit in a page stops its frame loop; the
+//   page stays as it is.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +41,9 @@ struct WindowRequest {
 // (SDL's offscreen and dummy drivers) is refused. Null, with the reason in `error` ("no
 // display ..." when there is no screen to show on), when it cannot be opened.
 SDL_Window* windowCreate(const WindowRequest& request, std::string& error);
+// Gives the window this size in pixels (a page's canvas, which the page keeps at the browser
+// window's size in device pixels); the next present letterboxes into it.
+void windowSetSize(int width, int height);
 // The monitor's refresh rate in Hz, 0 when the system does not tell.
 int windowRefreshRate();
 void windowHideCursor();
