@@ -20,6 +20,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+const char* const notAModule = "not a module";
+const char* const emptyFile = "empty";
+
 std::string showable(const std::string& text) {
     std::string shown;
     for (char c : text) {
@@ -33,9 +36,12 @@ std::string showable(const std::string& text) {
 
 bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
     std::string detail;
-    switch (readWholeFile(path, maxModuleBytes, bytes, detail)) {
+    switch (readWholeFile(path, maxModuleBytes, bytes, detail, modIsInDecoderFormat)) {
     case FileFault::none:
         return true;
+    case FileFault::refused:
+        why = notAModule;
+        break;
     case FileFault::missing:
         why = "no such file or folder";
         break;
@@ -44,10 +50,13 @@ bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::s
         why = "not a plain file";
         break;
     case FileFault::empty:
-        why = "empty";
+        why = emptyFile;
         break;
     case FileFault::tooLarge:
         why = "larger than 64 MiB, too large for a module";
+        break;
+    case FileFault::denied:
+        why = "permission denied";
         break;
     case FileFault::unreadable:
         why = detail.empty() ? "cannot be read whole" : "cannot be read: " + detail;
@@ -69,12 +78,12 @@ std::string mmss(uint32_t ms) {
 bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::string& why,
                ModuleVerdict& verdict) {
     std::vector<uint8_t> bytes;
-    std::error_code error;
-    // An empty file is in no format, as far as a folder's contents go.
-    verdict = fs::is_regular_file(path, error) && fs::file_size(path, error) == 0
-                  ? ModuleVerdict::notAModule
-                  : ModuleVerdict::refused;
-    if (!readModuleFile(path.string(), bytes, why)) return false;
+    verdict = ModuleVerdict::refused;
+    if (!readModuleFile(path.string(), bytes, why)) {
+        // An empty file is in no format, as far as a folder's contents go.
+        if (why == notAModule || why == emptyFile) verdict = ModuleVerdict::notAModule;
+        return false;
+    }
     ModuleDescription module;
     verdict = modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why);
     if (verdict != ModuleVerdict::playable) return false;
@@ -83,25 +92,53 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
     return true;
 }
 
+// The files of `folder` (with `recursive` those below it too) in natural order, leaving out
+// names that begin with a dot; a line in `problems` for each folder that may not be read.
+// `inSubfolders` counts the files of folders below that were not walked.
+void listFolder(const fs::path& folder, bool recursive, std::vector<fs::path>& files,
+                std::vector<std::string>& problems, size_t& inSubfolders) {
+    std::vector<fs::path> here, below;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().front() == '.') continue;
+        std::error_code kind;
+        if (it->is_directory(kind))
+            below.push_back(it->path());
+        else if (it->is_regular_file(kind))
+            here.push_back(it->path());
+    }
+    if (error) {
+        problems.push_back(folder.string() + ": " +
+                           (error == std::errc::permission_denied
+                                ? std::string("permission denied")
+                                : "cannot be read: " + error.message()));
+        return;
+    }
+    auto natural = [](const fs::path& a, const fs::path& b) {
+        return naturallyBefore(a.filename().string(), b.filename().string());
+    };
+    std::sort(here.begin(), here.end(), natural);
+    std::sort(below.begin(), below.end(), natural);
+    files.insert(files.end(), here.begin(), here.end());
+    for (const fs::path& sub : below) {
+        if (recursive) {
+            listFolder(sub, true, files, problems, inSubfolders);
+        } else {
+            std::vector<fs::path> subFiles;
+            std::vector<std::string> ignored;
+            size_t deeper = 0;
+            listFolder(sub, true, subFiles, ignored, deeper);
+            inSubfolders += subFiles.size();
+        }
+    }
+}
+
 void addFolder(const fs::path& folder, bool recursive, std::vector<PlaylistEntry>& entries,
                std::vector<std::string>& problems) {
     std::vector<fs::path> files;
-    std::error_code error;
-    auto options = fs::directory_options::skip_permission_denied;
-    if (recursive) {
-        for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
-             it.increment(error))
-            if (std::error_code kind; it->is_regular_file(kind)) files.push_back(it->path());
-    } else {
-        for (fs::directory_iterator it(folder, options, error), end; !error && it != end;
-             it.increment(error))
-            if (std::error_code kind; it->is_regular_file(kind)) files.push_back(it->path());
-    }
-    if (error) {
-        problems.push_back(folder.string() + ": cannot be read: " + error.message());
-        return;
-    }
-    std::sort(files.begin(), files.end());
+    size_t problemsBefore = problems.size(), inSubfolders = 0;
+    listFolder(folder, recursive, files, problems, inSubfolders);
+    if (problems.size() > problemsBefore && files.empty()) return;
     size_t before = entries.size();
     bool refusedAny = false;
     for (const fs::path& file : files) {
@@ -112,11 +149,47 @@ void addFolder(const fs::path& folder, bool recursive, std::vector<PlaylistEntry
         problems.push_back(file.string() + ": " + why);
         refusedAny = true;
     }
-    if (entries.size() == before && !refusedAny)
-        problems.push_back(folder.string() + ": a folder without modules");
+    if (entries.size() == before && !refusedAny) {
+        problems.push_back(folder.string() +
+                           (inSubfolders > 0 ? ": a folder whose files are all in folders inside "
+                                               "it (--recursive takes those)"
+                                             : ": a folder without modules"));
+    }
 }
 
 } // namespace
+
+bool naturallyBefore(const std::string& a, const std::string& b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t si = i, sj = j;
+            while (si < a.size() && a[si] == '0')
+                ++si;
+            while (sj < b.size() && b[sj] == '0')
+                ++sj;
+            size_t ei = si, ej = sj;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
+            if (ei - si != ej - sj) return ei - si < ej - sj;
+            int order = a.compare(si, ei - si, b, sj, ej - sj);
+            if (order != 0) return order < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        char ca = char(std::tolower(static_cast<unsigned char>(a[i])));
+        char cb = char(std::tolower(static_cast<unsigned char>(b[j])));
+        if (ca != cb) return ca < cb;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b; // names that differ only in case or leading zeros: a fixed order all the same
+}
 
 std::string shownTitle(const std::string& moduleTitle, const std::string& path) {
     std::string title = showable(moduleTitle);

@@ -23,15 +23,20 @@ constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused
 std::string shownTitle(const std::string& moduleTitle, const std::string& path);
 
 // Reads and describes every module the arguments name, in order: a file as it is, a folder as its
-// module files sorted by name (with `recursive` those of the folders below it too, sorted by
-// their path). Each left-out entry adds one line to `problems` ("PATH: why"). Files in a folder
-// that are in no module format at all are passed over without a word.
+// module files in natural order (with `recursive` then those of each folder below it, the
+// folders in the same order). Names beginning with a dot are left out of folders. Each left-out
+// entry adds one line to `problems` ("PATH: why"), a folder that may not be read too. Files in
+// a folder that are in no module format at all are passed over without a word.
 std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<std::string>& problems);
 
 // Reads a module file whole; false with `why` set when it is missing, no plain file, empty,
 // larger than maxModuleBytes or unreadable.
 bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
+
+// Whether name `a` comes before `b` in natural order: runs of digits by their value ("track2"
+// before "track10"), letters with case folded.
+bool naturallyBefore(const std::string& a, const std::string& b);
 
 // One line of --list: row, title, format, channels and length (m:ss), separated by tabs.
 std::string playlistLine(int row, const PlaylistEntry& entry);

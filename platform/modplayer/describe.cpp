@@ -2,6 +2,7 @@
 #include "platform/modplayer/modplayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/modplayer/song.h"
@@ -52,7 +53,47 @@ void listStrikes(const xmp_module& mod, std::vector<uint16_t>& orderRows,
     }
 }
 
+// The decoder's view of a file being looked at.
+struct LookedAtFile {
+    uint64_t size, position;
+    const std::function<size_t(uint64_t, void*, size_t)>* read;
+};
+
+unsigned long readLooked(void* into, unsigned long length, unsigned long count, void* file) {
+    LookedAtFile& f = *static_cast<LookedAtFile*>(file);
+    if (length == 0) return 0;
+    size_t got = (*f.read)(f.position, into, size_t(length * count));
+    f.position += got;
+    return got / length;
+}
+
+int seekLooked(void* file, long offset, int whence) {
+    LookedAtFile& f = *static_cast<LookedAtFile*>(file);
+    int64_t base = whence == SEEK_CUR   ? int64_t(f.position)
+                   : whence == SEEK_END ? int64_t(f.size)
+                                        : 0;
+    if (base + offset < 0) return -1;
+    f.position = uint64_t(base + offset);
+    return 0;
+}
+
+long tellLooked(void* file) {
+    return long(static_cast<LookedAtFile*>(file)->position);
+}
+
+int closeLooked(void*) {
+    return 0;
+}
+
 } // namespace
+
+bool modIsInDecoderFormat(uint64_t size,
+                          const std::function<size_t(uint64_t, void*, size_t)>& read) {
+    LookedAtFile file{size, 0, &read};
+    xmp_test_info info{};
+    return xmp_test_module_from_callbacks(
+               &file, xmp_callbacks{readLooked, seekLooked, tellLooked, closeLooked}, &info) == 0;
+}
 
 ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, ModuleDescription& out,
                           std::string& why) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,12 @@ enum class ModuleVerdict {
     notAModule, // in no format the decoder (or, without modLoadAnyFormat, the player) reads
     refused,    // in a known format but truncated, damaged or beyond the player's limits
 };
+
+// Whether a file of `size` bytes, read through `read` (up to the count asked at an offset; returns
+// the count read), is in a format the decoder reads: the format's own test, which reads the
+// header and little else, so that a file that is no module is told before it is read whole.
+bool modIsInDecoderFormat(uint64_t size,
+                          const std::function<size_t(uint64_t, void*, size_t)>& read);
 
 // Loads the bytes with the same checks as modMusicLoad with `flags` and describes them; needs no
 // initialisation and touches no current module. Unless playable, `why` says why not.

@@ -118,6 +118,9 @@ uint32_t modEventPosition() {
 void modMusicPause(bool paused) {
     fake.calls.push_back(paused ? "pause" : "resume");
 }
+bool modIsInDecoderFormat(uint64_t, const std::function<size_t(uint64_t, void*, size_t)>&) {
+    return true; // and modDescribe then refuses it
+}
 ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
     why = "the fake player describes no module";
     return ModuleVerdict::refused;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "music/accent_finder.h"
 #include "music/playlist.h"
 #include "platform/modplayer/modplayer.h"
@@ -75,6 +78,84 @@ TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
                   (t / "folder" / "a.s3m").string(), (t / "folder" / "b.xm").string(),
                   (t / "folder" / "c.it").string(), (t / "folder" / "sub" / "c.xm").string()}));
     EXPECT_TRUE(problems.empty());
+}
+
+// A folder's modules in natural order without its dot files, and a line for each folder that may
+// not be read. The cases run as nobody when the tests run as root, whom no permission stops.
+TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
+    TempFolder temp("folders");
+    const fs::path& t = temp.path;
+    for (const char* name :
+         {"track10.xm", "Track2.xm", "track1.xm", "b.xm", "A.xm", ".hidden.xm", ".cache/c.xm",
+          "sub/z.xm", "sub/closed/y.xm", "closed/x.xm", "nested/deeper/w.xm"})
+        writeModule(t / name, beatXm(""));
+    fs::permissions(t / "closed", fs::perms::none);
+    fs::permissions(t / "sub" / "closed", fs::perms::none);
+    const std::string root = t.string() + "/";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments; // under the folder
+        bool recursive;
+        std::vector<std::string> playlist; // under the folder
+        std::vector<std::string> problems; // each a line's end, after the folder
+    };
+    const Case cases[] = {
+        {"natural order, case folded, dot files left out",
+         {""},
+         false,
+         {"A.xm", "b.xm", "track1.xm", "Track2.xm", "track10.xm"},
+         {}},
+        {"a folder that may not be read", {"closed"}, false, {}, {"closed: permission denied"}},
+        {"a file in a folder that may not be entered",
+         {"closed/x.xm"},
+         false,
+         {},
+         {"closed/x.xm: permission denied"}},
+        {"recursive: a folder below that may not be read is said, the rest taken",
+         {"sub"},
+         true,
+         {"sub/z.xm"},
+         {"sub/closed: permission denied"}},
+        {"modules only in folders inside: --recursive suggested",
+         {"nested"},
+         false,
+         {},
+         {"nested: a folder whose files are all in folders inside it (--recursive takes those)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            std::vector<std::string> arguments, problems;
+            for (const std::string& a : c.arguments)
+                arguments.push_back(root + a);
+            std::vector<std::string> playlist;
+            for (const std::string& path : pathsOf(buildPlaylist(arguments, c.recursive, problems)))
+                playlist.push_back(path.substr(root.size()));
+            std::vector<std::string> said;
+            for (const std::string& line : problems)
+                said.push_back(line.substr(root.size()));
+            if (playlist != c.playlist) {
+                for (const std::string& p : playlist)
+                    std::fprintf(stderr, "playlist: %s\n", p.c_str());
+                _exit(1);
+            }
+            if (said != c.problems) {
+                for (const std::string& p : said)
+                    std::fprintf(stderr, "said: %s\n", p.c_str());
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the playlist, 2: the lines said, 3: no nobody";
+    }
+    fs::permissions(t / "closed", fs::perms::owner_all);
+    fs::permissions(t / "sub" / "closed", fs::perms::owner_all);
 }
 
 TEST(Playlist, TitlesFromTheModuleElseTheFileName) {

@@ -75,6 +75,9 @@ uint32_t modEventPosition() {
 }
 
 void modMusicPause(bool) {}
+bool modIsInDecoderFormat(uint64_t, const std::function<size_t(uint64_t, void*, size_t)>&) {
+    return true; // and modDescribe then refuses it
+}
 ModuleVerdict modDescribe(const void*, size_t, uint32_t, ModuleDescription&, std::string& why) {
     why = "the recording stand-in describes no module";
     return ModuleVerdict::refused;

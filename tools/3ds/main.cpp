@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t maxFileBytes = 256u << 20;
+constexpr size_t maxFileBytes = 64u << 20; // as the program takes
 
 // Control bytes and the backslash are written as \xNN so that each object stays one line.
 std::string printableName(const std::string& name) {

@@ -23,6 +23,10 @@ bool readInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
     case FileFault::tooLarge:
         error = path + ": too large (over " + std::to_string(maxBytes >> 20) + " MB)";
         break;
+    case FileFault::denied:
+        error = path + ": permission denied";
+        break;
+    case FileFault::refused: // no look is asked for
     case FileFault::unreadable:
         error = path + ": cannot read (" + (detail.empty() ? "a read error" : detail) + ")";
         break;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t rate = 44100;
 constexpr double maxSeconds = 24 * 3600;
-constexpr size_t maxFileBytes = 256u << 20;
+constexpr size_t maxFileBytes = 64u << 20; // as the program takes
 
 struct SyncsOptions {
     std::string path;
