@@ -23,12 +23,61 @@ std::string trimmed(const std::string& text) {
 const char* const notAModule = "not a module";
 const char* const emptyFile = "empty";
 
-std::string showable(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        uint8_t code = uint8_t(c);
-        shown += glyphCell(code) >= 0 ? char(std::tolower(code)) : ' ';
+// Base letters of the accented ones, by code point from U+00C0 (Latin-1's upper half, then
+// Latin Extended-A) and by byte from 0x80 in code page 437, the DOS trackers' own; '?' where
+// there is none.
+const char latinBase[] = "aaaaaaaceeeeiiiidnooooo?ouuuuyts"      // U+00C0
+                         "aaaaaaaceeeeiiiidnooooo?ouuuuyty"      // U+00E0
+                         "aaaaaaccccccccddddeeeeeeeeeegggg"      // U+0100
+                         "gggghhhhiiiiiiiiiiiijjkkklllllll"      // U+0120
+                         "lllnnnnnnnnnoooooooorrrrrrssssss"      // U+0140
+                         "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs";     // U+0160
+const char dosBase[] = "cueaaaaceeeiiiaaeaaooouuyou?????aiounn"; // 0x80 to 0xA5
+constexpr char mark = '?';
+
+// The character shown for a code point of UTF-8 text, or for a byte of text in the 8-bit code
+// pages modules use (437's letters below 0xA6, Latin-1's from 0xC0).
+char baseLetter(uint32_t code, bool utf8) {
+    if (code < 0x80) return glyphCell(uint8_t(code)) >= 0 ? char(std::tolower(int(code))) : ' ';
+    if (!utf8 && code < 0xA6) return dosBase[code - 0x80];
+    if (code >= 0xC0 && code < 0xC0 + sizeof latinBase - 1) return latinBase[code - 0xC0];
+    return mark;
+}
+
+// Code points of `text` when it is UTF-8 throughout; empty otherwise (or for empty text).
+std::vector<uint32_t> decodeUtf8(const std::string& text) {
+    std::vector<uint32_t> codes;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        const int length = lead < 0x80       ? 1
+                           : lead >> 5 == 6  ? 2
+                           : lead >> 4 == 14 ? 3
+                           : lead >> 3 == 30 ? 4
+                                             : 0;
+        if (length == 0 || i + size_t(length) > text.size()) return {};
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const uint8_t next = uint8_t(text[i + size_t(k)]);
+            if (next >> 6 != 2) return {};
+            code = code << 6 | (next & 0x3F);
+        }
+        codes.push_back(code);
+        i += size_t(length);
     }
+    return codes;
+}
+
+// In the fonts' characters, lower case: accented Latin letters as their base letters, other
+// characters beyond ASCII one mark each, ASCII without a glyph a space.
+std::string showable(const std::string& text) {
+    std::vector<uint32_t> codes = decodeUtf8(text);
+    const bool utf8 = !codes.empty();
+    if (!utf8)
+        for (char c : text)
+            codes.push_back(uint8_t(c));
+    std::string shown;
+    for (uint32_t code : codes)
+        shown += baseLetter(code, utf8);
     return trimmed(shown);
 }
 
@@ -202,6 +251,7 @@ std::string shownTitle(const std::string& moduleTitle, const std::string& path) 
 std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<std::string>& problems) {
     std::vector<PlaylistEntry> entries;
+    const size_t problemsBefore = problems.size();
     for (const std::string& path : paths) {
         std::error_code error;
         if (fs::is_directory(path, error)) {
@@ -212,6 +262,8 @@ std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, 
         ModuleVerdict verdict;
         if (!addModule(path, entries, why, verdict)) problems.push_back(path + ": " + why);
     }
+    for (size_t i = problemsBefore; i < problems.size(); ++i)
+        problems[i] = printableName(problems[i]);
     return entries;
 }
 

@@ -28,6 +28,10 @@ using FileReadAt = std::function<size_t(uint64_t offset, void* into, size_t size
 // of it. Returns false to refuse the file.
 using FileLook = std::function<bool(uint64_t size, const FileReadAt& read)>;
 
+// A name (or a line holding one) as a message prints it: control bytes, such as a newline or a
+// terminal's escape, as \xNN, so that a name can neither break the line nor drive the terminal.
+std::string printableName(const std::string& name);
+
 // Reads the plain file at `path` into `bytes` when it holds 1 to `maxBytes` bytes and `look`
 // (when given) takes it.
 FileFault readWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,

@@ -116,6 +116,11 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
          true,
          {"sub/z.xm"},
          {"sub/closed: permission denied"}},
+        {"a name with a newline and a terminal escape, printed escaped",
+         {"bad\n\x1b[31mred.xm"},
+         false,
+         {},
+         {"bad\\x0a\\x1b[31mred.xm: no such file or folder"}},
         {"modules only in folders inside: --recursive suggested",
          {"nested"},
          false,
@@ -169,11 +174,24 @@ TEST(Playlist, TitlesFromTheModuleElseTheFileName) {
         {"   ", "dir/Tune.mod", "tune"},
         {"\xc3\x9c"
          "ber {Mix}",
-         "u.it", "ber  mix"}, // bytes without a glyph become spaces
+         "u.it", "uber  mix"}, // ASCII without a glyph becomes a space
+        // Accented letters as their base letters, in UTF-8 and in the 8-bit code pages; other
+        // characters one mark each.
+        {"Ünïcödé ñame", "x.xm", "unicode name"},
+        {"", "/music/Ünïcödé ñame.xm", "unicode name"},
+        {"Żółw Łódź", "x.xm", "zolw lodz"},
+        {"caf\xe9 cr\xe8"
+         "me",
+         "x.it", "cafe creme"}, // Latin-1
+        {"\x80\x82"
+         "l\x84ve \xa4",
+         "x.s3m", "celave n"},            // code page 437
+        {"日本 tune", "x.xm", "?? tune"}, // one mark a character
+        {"♫", "/music/♫.xm", "?"},
         {"A title far longer than one row holds", "l.xm", "a title far longer than"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shownTitle(c.moduleTitle, c.path), c.shown) << c.moduleTitle;
+        EXPECT_EQ(shownTitle(c.moduleTitle, c.path), c.shown) << c.moduleTitle << " " << c.path;
 
     TempFolder temp("titles");
     writeModule(temp.path / "Header.xm", beatXm("Beat Box"));

@@ -31,5 +31,6 @@ bool readInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
         error = path + ": cannot read (" + (detail.empty() ? "a read error" : detail) + ")";
         break;
     }
+    error = printableName(error);
     return false;
 }
