@@ -46,19 +46,6 @@ struct KeySource {
     const std::vector<int>& (*presses)();
 };
 
-// One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage
-// B, fade update, present, keyboard and song switching, exit check. Returns true when the program
-// is to end: the audio has then been freed and the exit code is 0.
-bool runFrame(uint64_t timerMs, const KeySource& keys);
-
-// Draws frames through every pass without showing them or changing the scene or the device, so
-// that the driver has compiled every program and state variant before the first real frame.
-// Start-up runs it during the black pause.
-void rehearseFrames();
-
-// The glow texture's texel (x, y) as a 0xAARRGGBB word.
-uint32_t glowTexel(int x, int y);
-
 // The passes of a frame, in order, for the benchmark's per-pass times.
 enum FramePass {
     passRayFan,
@@ -76,11 +63,29 @@ enum FramePass {
     framePassCount
 };
 extern const char* const framePassNames[framePassCount];
-// When set, each pass adds its CPU time (milliseconds, the driver's queued work excluded) here.
-extern double* framePassTimes;
-// With framePassTimes set: wait for the driver around each pass, so that its time includes the
-// rasterizer's work (for the benchmark; slows the frame down).
-extern bool framePassFinish;
-// The pass the frame leaves out (framePassCount: none), so that the benchmark can weigh each pass
-// by the frames without it. The picture is then no longer the show's.
-extern int framePassSkipped;
+
+// What the benchmark asks of a frame's passes; the program's frames ask nothing.
+struct FramePassHooks {
+    // When set, each pass adds its CPU time (milliseconds, the driver's queued work excluded)
+    // here.
+    double* times = nullptr;
+    // With times set: wait for the driver around each pass, so that its time includes the
+    // rasterizer's work (slows the frame down).
+    bool finish = false;
+    // The pass the frame leaves out (framePassCount: none), so that each pass can be weighed by
+    // the frames without it. The picture is then no longer the show's.
+    int skipped = framePassCount;
+};
+
+// One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage
+// B, fade update, present, keyboard and song switching, exit check. Returns true when the program
+// is to end: the audio has then been freed and the exit code is 0.
+bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hooks = {});
+
+// Draws frames through every pass without showing them or changing the scene or the device, so
+// that the driver has compiled every program and state variant before the first real frame.
+// Start-up runs it during the black pause.
+void rehearseFrames();
+
+// The glow texture's texel (x, y) as a 0xAARRGGBB word.
+uint32_t glowTexel(int x, int y);

@@ -31,11 +31,6 @@ constexpr int64_t moveStepMs = 2 * 3600 * 1000;
 constexpr float moveStep = 7200.0f;        // seconds: the clock moves once it reads this much
 constexpr float latestMove = 2 * moveStep; // moved then even without a song start or loop point
 
-struct ClockMoments {
-    bool songStarted;   // since the previous frame
-    uint32_t loopsSeen; // the playing song's loop count at the previous frame
-} moments;
-
 float readClock(uint64_t timerMs) {
     const DemoState::Clock& c = state.clock;
     return float(int64_t(timerMs) - c.originMs) * 0.001f - c.startSeconds;
@@ -43,8 +38,8 @@ float readClock(uint64_t timerMs) {
 
 bool loopPointPassed() {
     uint32_t loops = modMusicLoopCount();
-    bool passed = loops != moments.loopsSeen;
-    moments.loopsSeen = loops;
+    bool passed = loops != state.clock.loopsSeen;
+    state.clock.loopsSeen = loops;
     return passed;
 }
 
@@ -80,20 +75,21 @@ void startSceneClock(uint64_t timerMs, double startAt) {
         t = start;
     state.music.accentTimeA = start;
     state.music.accentTimeB = start;
-    moments = {true, 0};
+    c.songStarted = true;
+    c.loopsSeen = 0;
 }
 
 void noteSongStart() {
-    moments.songStarted = true;
-    moments.loopsSeen = 0;
+    state.clock.songStarted = true;
+    state.clock.loopsSeen = 0;
 }
 
 void updateSceneClock(uint64_t timerMs) {
     DemoState::Clock& c = state.clock;
     float old = c.sceneTime;
     float now = readClock(timerMs);
-    const bool moment = loopPointPassed() || moments.songStarted;
-    moments.songStarted = false;
+    const bool moment = loopPointPassed() || c.songStarted;
+    c.songStarted = false;
     if (now >= moveStep && (moment || now >= latestMove)) {
         modLockMixer();
         old -= moveOrigin(std::floor(now / moveStep));

@@ -20,24 +20,21 @@
 const char* const framePassNames[framePassCount] = {
     "ray_fan", "metaballs", "scroller",  "display_line", "gradient", "stars",
     "model",   "sparkles",  "song_list", "note_bars",    "logo",     "fade"};
-double* framePassTimes;
-bool framePassFinish;
-int framePassSkipped = framePassCount;
 
 namespace {
 
-template <typename Pass> void timed(FramePass which, Pass pass) {
-    if (which == framePassSkipped) return;
-    if (!framePassTimes) {
+template <typename Pass> void timed(const FramePassHooks& hooks, FramePass which, Pass pass) {
+    if (which == hooks.skipped) return;
+    if (!hooks.times) {
         pass();
         return;
     }
-    if (framePassFinish) gfxFinish();
+    if (hooks.finish) gfxFinish();
     auto start = std::chrono::steady_clock::now();
     pass();
-    if (framePassFinish) gfxFinish();
+    if (hooks.finish) gfxFinish();
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    framePassTimes[which] += spent.count();
+    hooks.times[which] += spent.count();
 }
 
 void setView(const Mat4& view) {
@@ -64,7 +61,7 @@ void clearDisplay() {
     gfxClearColourWithin(nullptr, 0, 0x00000000, 1.0f, 0);
 }
 
-void drawStageA() {
+void drawStageA(const FramePassHooks& hooks) {
     gfxSetRenderTarget(state.gfx.displaySurface);
     gfxSetTransform(GfxTransform::Projection, state.gfx.squareProjection);
     clearDisplay();
@@ -73,7 +70,7 @@ void drawStageA() {
 
     setView(matTranslation(0, 0, 1));
     setWorld(matRotationZ(-0.25f * t));
-    timed(passRayFan, [t] {
+    timed(hooks, passRayFan, [t] {
         uint32_t odd = 0, even = 0;
         rayFanColors(t, odd, even);
         setRayFanColors(odd, even);
@@ -82,15 +79,15 @@ void drawStageA() {
 
     setView(matTranslation(0, 0, 5));
     setWorld(matIdentity());
-    timed(passMetaballs, drawMetaballs);
+    timed(hooks, passMetaballs, drawMetaballs);
 
     setView(matTranslation(0, 0, 7));
     setWorld(matIdentity());
-    timed(passScroller, [] { withoutDepthTest(drawScroller); });
+    timed(hooks, passScroller, [] { withoutDepthTest(drawScroller); });
 
     setView(matTranslation(0, 0, 1));
     setWorld(matIdentity());
-    timed(passDisplayLine, [] { withoutDepthTest(drawDisplayLine); });
+    timed(hooks, passDisplayLine, [] { withoutDepthTest(drawDisplayLine); });
 
     gfxEndScene();
 }
@@ -104,7 +101,7 @@ void clearBackBuffer() {
     gfxClearColourWithin(uncovered, 2, 0x00000000, 1.0f, 0);
 }
 
-void drawStageB() {
+void drawStageB(const FramePassHooks& hooks) {
     gfxSetRenderTarget(state.gfx.backBuffer);
     gfxSetTransform(GfxTransform::Projection, state.gfx.mainProjection);
     clearBackBuffer();
@@ -114,33 +111,33 @@ void drawStageB() {
     // it are then kept off them, which gives the picture of drawing them first (they write no
     // depth, and the player overdraws them) without filling samples that it covers.
     gfxSetStencil(GfxStencil::Mark);
-    timed(passModel, drawModel);
+    timed(hooks, passModel, drawModel);
     const Mat4 modelView = state.viewMatrix, modelWorld = state.worldMatrix;
     // The player goes to the rasterizer now, so that it is drawn while the rest is recorded.
     gfxEndScene();
     gfxBeginScene();
     gfxSetStencil(GfxStencil::OutsideMark);
-    timed(passGradient, drawBackgroundGradient);
+    timed(hooks, passGradient, drawBackgroundGradient);
     setView(matTranslation(0, 0, 1));
-    timed(passStars, drawStarTunnel);
+    timed(hooks, passStars, drawStarTunnel);
     gfxSetStencil(GfxStencil::Off);
 
     // The sparkles live in the player's space.
     setView(modelView);
     setWorld(modelWorld);
-    timed(passSparkles, drawSparkles);
+    timed(hooks, passSparkles, drawSparkles);
 
     setView(matTranslation(0, 0, 1));
     setWorld(matIdentity());
-    timed(passSongList, [] { withoutDepthTest(drawSongList); });
+    timed(hooks, passSongList, [] { withoutDepthTest(drawSongList); });
 
-    timed(passNoteBars, [] {
+    timed(hooks, passNoteBars, [] {
         updateNoteSquares();
         drawNoteBars();
     });
-    timed(passLogo, drawLogo);
+    timed(hooks, passLogo, drawLogo);
     float fade = state.input.fadeLevel;
-    if (fade >= 0.0f && fade <= 1.0f) timed(passFade, [fade] { drawFade(fade); });
+    if (fade >= 0.0f && fade <= 1.0f) timed(hooks, passFade, [fade] { drawFade(fade); });
 }
 
 void updateFade() {
@@ -192,18 +189,18 @@ void handleKeys(const std::vector<int>& presses) {
 void rehearseFrames() {
     gfxBeginRehearsal();
     for (int i = 0; i < 2; ++i) {
-        drawStageA();
-        drawStageB();
+        drawStageA({});
+        drawStageB({});
         gfxEndScene();
     }
     gfxEndRehearsal();
 }
 
-bool runFrame(uint64_t timerMs, const KeySource& keys) {
+bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hooks) {
     updateSceneClock(timerMs);
     recordHeardHits(state.clock.sceneTime);
-    drawStageA();
-    drawStageB();
+    drawStageA(hooks);
+    drawStageB(hooks);
     updateFade();
     gfxEndScene();
     gfxPresent();

@@ -2,11 +2,11 @@
 // dark colours.
 #include <cmath>
 
-#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
+#include "scene/state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "effects/clip_space.h"
 
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
+#include "scene/state.h"
 
 void beginClipSpace() {
     const Mat4 identity = matIdentity();

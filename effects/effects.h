@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gfx/math.h"
+#include "scene/state.h"
 #include "text/text.h"
 
 // Ray fan (stage A, slot A1).
@@ -40,20 +41,7 @@ void drawSongList();
 
 // ---- the geometry and colours behind the passes -------------------------------------------
 
-// The position-and-diffuse vertex: 16 bytes.
-struct ColorVertex {
-    float x, y, z;
-    uint32_t colour; // 0xAARRGGBB
-};
-
-// Centre, then two rim points per wedge (wedge i: records 1 + 2i and 2 + 2i), drawn as a fan.
-extern ColorVertex rayFan[65];
-// One star: five records of six vertices (inner triangle, then the point), drawn as a list.
-extern ColorVertex starMesh[30];
-// 120 squares of two triangles; squares 0..59 are the bottom row, 60..119 the top row.
-extern ColorVertex noteSquares[720];
-// The swarm around the model, rebuilt by drawSparkles (or fillSparklePoints) every frame.
-extern ColorVertex sparklePoints[256];
+// The vertex arrays behind the passes are state.effects (scene/state.h).
 
 // Where star i (0..255) flies at scene time t with the latest accent at accentTime.
 struct StarPlacement {

@@ -2,10 +2,10 @@
 // edges of the screen and is cut there.
 #include <cmath>
 
-#include "scene/state.h"
 #include "effects/clip_space.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
+#include "scene/state.h"
 
 void logoQuad(float t, GlyphVertex quad[4]) {
     const float c = 0.02f * std::sin(0.5f * t);

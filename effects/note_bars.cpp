@@ -10,8 +10,6 @@
 #include "platform/gfx/gfx.h"
 #include "scene/state.h"
 
-ColorVertex noteSquares[720];
-
 namespace {
 
 constexpr int squareCount = 120;
@@ -60,7 +58,7 @@ void updateNoteSquares() {
         const ColorVertex b = corner(-1.0f, 1.0f);
         const ColorVertex c = corner(1.0f, -1.0f);
         const ColorVertex d = corner(1.0f, 1.0f);
-        ColorVertex* square = noteSquares + 6 * j;
+        ColorVertex* square = state.effects.noteSquares + 6 * j;
         square[0] = a;
         square[1] = b;
         square[2] = d;
@@ -86,7 +84,8 @@ void drawNoteBars() {
     // Strips first, so the squares always lie on top of them.
     gfxDrawUP(GfxPrimitive::TriangleFan, 2, bottomStrip, sizeof(ColorVertex));
     gfxDrawUP(GfxPrimitive::TriangleFan, 2, topStrip, sizeof(ColorVertex));
-    gfxDrawUP(GfxPrimitive::TriangleList, 2 * squareCount, noteSquares, sizeof(ColorVertex));
+    gfxDrawUP(GfxPrimitive::TriangleList, 2 * squareCount, state.effects.noteSquares,
+              sizeof(ColorVertex));
     gfxSetAlphaBlend(false);
     endClipSpace();
 }

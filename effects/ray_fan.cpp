@@ -6,8 +6,6 @@
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
 
-ColorVertex rayFan[65];
-
 namespace {
 
 ColorVertex rimPoint(float angle, uint32_t colour) {
@@ -23,15 +21,15 @@ uint32_t absSineColour(float red, float green, float blue) {
 } // namespace
 
 void initRayFan() {
-    rayFan[0] = {0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
+    state.effects.rayFan[0] = {0.0f, 0.0f, 0.0f, 0xFFFFFFFF};
     for (int i = 0; i < 32; ++i) {
         // Angles from +y toward +x, so each wedge runs clockwise on the screen and survives the
         // default culling.
         const float a = (static_cast<float>(i) * 0.03125f) * 6.2831855f;
         const float b = (static_cast<float>(i) * 0.03125f + 0.03125f) * 6.2831855f;
         const uint32_t colour = i % 2 == 0 ? 0xFFAAAAAA : 0xFF888888;
-        rayFan[1 + 2 * i] = rimPoint(a, colour);
-        rayFan[2 + 2 * i] = rimPoint(b, colour);
+        state.effects.rayFan[1 + 2 * i] = rimPoint(a, colour);
+        state.effects.rayFan[2 + 2 * i] = rimPoint(b, colour);
     }
 }
 
@@ -44,8 +42,8 @@ void rayFanColors(float t, uint32_t& odd, uint32_t& even) {
 void setRayFanColors(uint32_t odd, uint32_t even) {
     for (int i = 0; i < 32; ++i) {
         const uint32_t colour = i % 2 == 0 ? even : odd;
-        rayFan[1 + 2 * i].colour = colour;
-        rayFan[2 + 2 * i].colour = colour;
+        state.effects.rayFan[1 + 2 * i].colour = colour;
+        state.effects.rayFan[2 + 2 * i].colour = colour;
     }
 }
 
@@ -53,6 +51,6 @@ void drawRayFan() {
     gfxSetDepthTest(false);
     gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
     // 63 triangles: the 32 wedges and, between them, 31 without area.
-    gfxDrawUP(GfxPrimitive::TriangleFan, 63, rayFan, sizeof(ColorVertex));
+    gfxDrawUP(GfxPrimitive::TriangleFan, 63, state.effects.rayFan, sizeof(ColorVertex));
     gfxSetDepthTest(true);
 }

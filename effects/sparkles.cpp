@@ -3,12 +3,10 @@
 // points behind it.
 #include <cmath>
 
-#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
-
-ColorVertex sparklePoints[256];
+#include "scene/state.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ void fillSparklePoints(float t) {
         const float phi = azimuthSpread * f + b;
         const float theta = polarSpread * f + a;
         const float ring = 1.5f * std::sin(theta);
-        sparklePoints[i] = {
+        state.effects.sparklePoints[i] = {
             ring * std::cos(phi), 2.5f * std::cos(theta), ring * std::sin(phi),
             argb(0xBF, pale(b12 + e + 5.6f), pale(b16 + 0.2f * f + 4.5f), pale(b13 + e + 2.2f))};
     }
@@ -53,7 +51,8 @@ void drawSparkles() {
     gfxSetPointScale(true, 0.0f, 0.0f, 1.0f);
     gfxSetPointSize(0.1f);
     gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
-    gfxDrawUP(GfxPrimitive::PointList, pointCount, sparklePoints, sizeof(ColorVertex));
+    gfxDrawUP(GfxPrimitive::PointList, pointCount, state.effects.sparklePoints,
+              sizeof(ColorVertex));
     gfxSetPointSprites(false);
     gfxSetAlphaBlend(false);
     gfxSetBlendFactors(GfxBlend::SourceAlpha, GfxBlend::InverseSourceAlpha);

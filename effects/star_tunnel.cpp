@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/state.h"
 #include "effects/colour.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
-
-ColorVertex starMesh[30];
+#include "scene/state.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ void initStarMesh() {
         const float a = static_cast<float>(k) * 1.2566371f;
         const float b = static_cast<float>(k + 1) * 1.2566371f;
         const float m = (a + b) * 0.5f;
-        ColorVertex* record = starMesh + 6 * k;
+        ColorVertex* record = state.effects.starMesh + 6 * k;
         // Inner triangle, then the point; both clockwise on the screen.
         record[0] = {0.0f, 0.0f, 0.0f, 0xFFCCCCCC};
         record[1] = starPoint(a, 0.05f, 0xFFEEEEEE);
@@ -45,7 +43,7 @@ void initStarMesh() {
 
 void setStarColors(uint32_t centre, uint32_t inner, uint32_t tip) {
     for (int k = 0; k < 5; ++k) {
-        ColorVertex* record = starMesh + 6 * k;
+        ColorVertex* record = state.effects.starMesh + 6 * k;
         record[0].colour = centre;
         record[1].colour = inner;
         record[2].colour = inner;
@@ -102,7 +100,7 @@ void drawStarTunnel() {
         const StarColors colors = starColors(i, t);
         setStarColors(colors.centre, colors.inner, colors.tip);
         gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
-        gfxDrawUP(GfxPrimitive::TriangleList, 10, starMesh, sizeof(ColorVertex));
+        gfxDrawUP(GfxPrimitive::TriangleList, 10, state.effects.starMesh, sizeof(ColorVertex));
     }
     gfxSetFog(false);
     gfxSetDepthTest(true);

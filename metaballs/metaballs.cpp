@@ -4,30 +4,24 @@
 
 #include <cmath>
 
-#include "scene/state.h"
 #include "platform/gfx/gfx.h"
-
-namespace {
-
-MetaballScene* scene;    // created at start-up, lives for the whole run
-float metaballPhase = 0; // accumulated; drops whole periods when the clock's origin moves
-
-} // namespace
+#include "scene/state.h"
 
 void initMetaballs() {
-    scene = new MetaballScene();
+    state.metaballs.scene = new MetaballScene();
 }
 
 void dropWholeMetaballPeriods() {
-    metaballPhase = std::fmod(metaballPhase, metaballPathPeriod);
+    state.metaballs.phase = std::fmod(state.metaballs.phase, metaballPathPeriod);
 }
 
 void drawMetaballs() {
     const float sceneTime = state.clock.sceneTime;
-    metaballPhase = advanceMetaballPhase(metaballPhase, sceneTime, state.clock.frameDelta,
-                                         state.music.accentTimeA);
-    placeMetaballs(scene->field, metaballPhase);
-    IsoSurface& surface = scene->surface;
+    float& phase = state.metaballs.phase;
+    phase = advanceMetaballPhase(phase, sceneTime, state.clock.frameDelta, state.music.accentTimeA);
+    MetaballScene& scene = *state.metaballs.scene;
+    placeMetaballs(scene.field, phase);
+    IsoSurface& surface = scene.surface;
     surface.polygonise();
 
     const ShaderPair& programs = state.gfx.metaballShaders;

@@ -12,21 +12,13 @@
 
 namespace {
 
-struct QueuedHit {
-    float time; // scene time at which the tick is heard
-    uint8_t note;
-    uint8_t accents;
-};
-
 // Far more than a few buffers of ticks hold: at most one hit per channel a tick.
-constexpr uint32_t capacity = 4096;
-QueuedHit ring[capacity];
-std::atomic<uint32_t> written; // hits queued so far, by the mixing thread
-std::atomic<uint32_t> taken;   // hits recorded so far, by the main thread
+constexpr uint32_t capacity = DemoState::Music::HeardHits::capacity;
 
 } // namespace
 
 void queueHit(float time, uint32_t note, uint8_t accents) {
+    auto& [ring, written, taken] = state.music.heard;
     const uint32_t w = written.load(std::memory_order_relaxed);
     // A main thread that has stopped taking them loses the newest hits, never the queue.
     if (w - taken.load(std::memory_order_acquire) == capacity) return;
@@ -36,6 +28,7 @@ void queueHit(float time, uint32_t note, uint8_t accents) {
 
 void recordHeardHits(float sceneTime) {
     DemoState::Music& music = state.music;
+    auto& [ring, written, taken] = music.heard;
     uint32_t t = taken.load(std::memory_order_relaxed);
     const uint32_t w = written.load(std::memory_order_acquire);
     for (; t != w && ring[t % capacity].time <= sceneTime; ++t) {
@@ -48,6 +41,7 @@ void recordHeardHits(float sceneTime) {
 }
 
 void shiftQueuedHits(float seconds) {
+    auto& [ring, written, taken] = state.music.heard;
     const uint32_t w = written.load(std::memory_order_acquire);
     for (uint32_t t = taken.load(std::memory_order_relaxed); t != w; ++t)
         ring[t % capacity].time -= seconds;

@@ -6,39 +6,30 @@
 #include "music/music.h"
 #include "scene/state.h"
 
-namespace {
-
-struct OwnPlaylist {
-    bool own;
-    bool loop;
-    std::vector<PlaylistEntry> entries;
-    PlaylistWindow window;
-} playlist;
-
-} // namespace
-
 void useOwnPlaylist(std::vector<PlaylistEntry> entries, bool loop) {
-    playlist.own = true;
-    playlist.loop = loop;
-    playlist.entries = std::move(entries);
-    playlist.window = {0, 0, playlist.entries.empty() ? 0 : int(playlist.entries[0].title.size())};
+    state.playlist.own = true;
+    state.playlist.loop = loop;
+    state.playlist.entries = std::move(entries);
+    state.playlist.window = {
+        0, 0, state.playlist.entries.empty() ? 0 : int(state.playlist.entries[0].title.size())};
     state.music.ownMusic = true;
 }
 
 bool ownPlaylist() {
-    return playlist.own;
+    return state.playlist.own;
 }
 
 int playlistLength() {
-    return playlist.own ? int(playlist.entries.size()) : songCount;
+    return state.playlist.own ? int(state.playlist.entries.size()) : songCount;
 }
 
 const char* songTitle(int index) {
-    return playlist.own ? playlist.entries[size_t(index)].title.c_str() : songTable[index].title;
+    return state.playlist.own ? state.playlist.entries[size_t(index)].title.c_str()
+                              : songTable[index].title;
 }
 
 PlaylistWindow playlistWindow() {
-    if (playlist.own) return playlist.window;
+    if (state.playlist.own) return state.playlist.window;
     const int from =
         (state.music.currentSong - state.music.switchDirection + songCount) % songCount;
     return {0, from, int(std::strlen(songTable[from].title))};
@@ -52,29 +43,29 @@ namespace {
 bool playFrom(int candidate, int direction, int previous) {
     DemoState::Music& music = state.music;
     const int previousLength = previous < 0 ? 0 : int(std::strlen(songTitle(previous)));
-    if (!playlist.own) {
+    if (!state.playlist.own) {
         music.currentSong = candidate;
         music.currentTitle = songTable[candidate].title;
         playSong(candidate);
         return true;
     }
     for (;;) {
-        int count = int(playlist.entries.size());
+        int count = int(state.playlist.entries.size());
         if (count == 0) break;
         music.currentSong = candidate;
         std::string why;
-        if (playOwnSong(playlist.entries[size_t(candidate)].path, playlist.loop, why)) {
-            music.currentTitle = playlist.entries[size_t(candidate)].title.c_str();
+        if (playOwnSong(state.playlist.entries[size_t(candidate)].path, state.playlist.loop, why)) {
+            music.currentTitle = state.playlist.entries[size_t(candidate)].title.c_str();
             const int fromLength = previous < 0
-                                       ? int(playlist.entries[size_t(candidate)].title.size())
+                                       ? int(state.playlist.entries[size_t(candidate)].title.size())
                                        : previousLength;
-            playlist.window =
-                movePlaylistWindow(playlist.window, previous, candidate, count, fromLength);
+            state.playlist.window =
+                movePlaylistWindow(state.playlist.window, previous, candidate, count, fromLength);
             return true;
         }
         std::fprintf(stderr, "vantrel: %s: %s; left out\n",
-                     playlist.entries[size_t(candidate)].path.c_str(), why.c_str());
-        playlist.entries.erase(playlist.entries.begin() + candidate);
+                     state.playlist.entries[size_t(candidate)].path.c_str(), why.c_str());
+        state.playlist.entries.erase(state.playlist.entries.begin() + candidate);
         if (candidate < previous)
             --previous;
         else if (candidate == previous)

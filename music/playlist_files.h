@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-struct PlaylistEntry {
-    std::string path;   // the module file; empty for a built-in song
-    std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
-    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
-    int channels;
-    uint32_t lengthMs; // one pass through the module
-};
+#include "scene/state.h" // PlaylistEntry
 
 constexpr int playlistRowLength = 24;         // characters a row of the song list holds
 constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused

@@ -1,13 +1,10 @@
 // The song list's ten-row window over a longer playlist. Main thread only.
 #pragma once
 
+#include "scene/state.h" // PlaylistWindow
+
 constexpr int playlistWindowRows = 10; // rows the song list shows at most
 
-struct PlaylistWindow {
-    int top;        // the entry in the window's first row
-    int fromRow;    // the window row the highlight bar slides from
-    int fromLength; // the title length of the entry it slides from
-};
 // The window after a switch from entry `previous` to entry `current` of `count`: it scrolls as
 // little as keeps `current` in view (jumping to the other end after a wrap), and the bar slides
 // from the row where `previous` stood in the window before (from the row of `current` when

@@ -1,3 +1,10 @@
 #include "scene/state.h"
 
+#include <new>
+
 DemoState state;
+
+void resetState() {
+    state.~DemoState();
+    new (&state) DemoState{};
+}

@@ -1,4 +1,5 @@
-// The scene's one global state record, nested by subsystem, zero at process start.
+// The scene's one global state record, nested by subsystem, zero at process start and again
+// after resetState().
 //
 // It sits below the subsystems (music, text, metaballs, model, effects) and above the platform
 // layers: every subsystem reads it, a few write it, and it knows nothing of the shell that runs
@@ -6,12 +7,15 @@
 //
 // Fields shared between the main thread and the audio mixing thread (sceneTime, currentSong, the
 // found accents) are Relaxed<> atomics: plain-looking loads and stores with relaxed order, so there
-// is no lock, no fence and no data race. Everything else is main thread only.
-// A subsystem's private state lives in its own folder; only what other subsystems read is here.
+// is no lock, no fence and no data race; the queue of heard hits hands its slots over with its
+// own acquire and release. Everything else is main thread only.
+// Every mutable thing the subsystems keep is here, their private records too, so that one call
+// starts the scene over; the platform layers keep records of their own.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -37,6 +41,31 @@ struct ShaderPair {
     GfxVertexProgram* vertex;
     GfxPixelProgram* pixel;
 };
+
+// One entry of the user's own playlist.
+struct PlaylistEntry {
+    std::string path;   // the module file; empty for a built-in song
+    std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
+    std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
+    int channels;
+    uint32_t lengthMs; // one pass through the module
+};
+
+// The song list's ten-row window over a longer playlist.
+struct PlaylistWindow {
+    int top;        // the entry in the window's first row
+    int fromRow;    // the window row the highlight bar slides from
+    int fromLength; // the title length of the entry it slides from
+};
+
+// A hit queued by the instrument callback until it is heard.
+struct QueuedHit {
+    float time; // scene time at which the tick is heard
+    uint8_t note;
+    uint8_t accents;
+};
+
+struct MetaballScene; // metaballs/metaballs.h
 
 struct ModelMeshEntry {
     GfxMesh* mesh;
@@ -71,6 +100,8 @@ struct DemoState {
         float startSeconds;       // seconds at start-up, taken just after song 0 started
         Relaxed<float> sceneTime; // seconds since startSeconds; constant during a frame
         float frameDelta;         // seconds, sceneTime minus the previous frame's
+        bool songStarted;         // a song started since the previous frame (app/clock.cpp)
+        uint32_t loopsSeen;       // the playing song's loop count at the previous frame
     } clock;
 
     // Written by the frame loop and the model pass, read by the passes after them; main thread.
@@ -105,7 +136,43 @@ struct DemoState {
                               // pauses only
         int32_t noteBarShift; // notes the bars' 60-note window is moved up from
                               // 30..89; 0 for the built-in songs
+
+        // The hits queued by the mixing thread until they are heard (music/heard_hits.cpp): one
+        // writer, one reader, each counter written by one side only.
+        struct HeardHits {
+            static constexpr uint32_t capacity = 4096; // far more than a few buffers of ticks
+            QueuedHit ring[capacity];
+            std::atomic<uint32_t> written; // hits queued so far, by the mixing thread
+            std::atomic<uint32_t> taken;   // hits recorded so far, by the main thread
+        } heard;
     } music;
+
+    // The playlist of the user's own modules (music/playlist.cpp): written by start-up and the
+    // song switch, read by the song list; main thread.
+    struct Playlist {
+        bool own; // the user's modules play instead of the built-in songs
+        bool loop;
+        std::vector<PlaylistEntry> entries;
+        PlaylistWindow window;
+    } playlist;
+
+    // The metaball pass's own (metaballs/metaballs.cpp); main thread.
+    struct Metaballs {
+        MetaballScene* scene; // created at start-up, lives for the whole run
+        float phase;          // accumulated; drops whole periods when the clock's origin moves
+    } metaballs;
+
+    // The passes' vertex arrays, filled at start-up or by their pass each frame; main thread.
+    struct Effects {
+        // Centre, then two rim points per wedge (wedge i: records 1 + 2i and 2 + 2i), as a fan.
+        ColorVertex rayFan[65];
+        // One star: five records of six vertices (inner triangle, then the point), as a list.
+        ColorVertex starMesh[30];
+        // 120 squares of two triangles; squares 0..59 are the bottom row, 60..119 the top row.
+        ColorVertex noteSquares[720];
+        // The swarm around the model, rebuilt by drawSparkles (or fillSparklePoints) every frame.
+        ColorVertex sparklePoints[256];
+    } effects;
 
     // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.
     struct Input {
@@ -118,3 +185,8 @@ struct DemoState {
 };
 
 extern DemoState state;
+
+// Makes the record zero again, as at process start. No mixing thread may be running: the module
+// player is freed or was never started. What the record points to (the device's textures, the
+// metaball scene) is the caller's to free or keep.
+void resetState();

@@ -177,6 +177,13 @@ enum class GfxVertexFormat {
 };
 enum class GfxPrimitive { TriangleList, TriangleFan, PointList };
 
+// The PositionDiffuse layout.
+struct ColorVertex {
+    float x, y, z;
+    uint32_t colour; // 0xAARRGGBB
+};
+static_assert(sizeof(ColorVertex) == 16);
+
 void gfxSetVertexFormat(GfxVertexFormat format);
 // Draws primitiveCount primitives from client memory (the bytes are copied before returning).
 void gfxDrawUP(GfxPrimitive primitive, int primitiveCount, const void* vertices, int stride);

@@ -15,15 +15,7 @@ void resetForStartup() {
     if (deviceCreated) gfxDestroy();
     deviceCreated = true;
     fake = FakePlatform{};
-    state.modelMeshes.clear();
-    state.clock.sceneTime = 0.0f;
-    state.clock.frameDelta = 0.0f;
-    state.music.currentSong = 0;
-    state.music.songStartTime = 0.0f;
-    state.music.switchDirection = 0;
-    for (uint32_t& handle : state.music.syncHandles)
-        handle = 0;
-    state.input = {};
+    resetState();
 }
 
 // ---- window ----

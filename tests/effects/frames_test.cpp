@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "effects/effects.h"
 #include "platform/gfx/gfx.h"
 #include "platform/png/png.h"
+#include "scene/state.h"
 #include "tests/effects/test_support.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST_F(Frames, NoteStripsRunAlongBothEdges) {
         expectNear(p.at(x, 66), {255, 0, 0, 0}, 0, "below the top strip");
     }
     // Square 0 (note 30) at the left of the bottom row: its colour at alpha 191 over the strip.
-    const Rgba square = channels(noteSquares[0].colour);
+    const Rgba square = channels(state.effects.noteSquares[0].colour);
     const auto over = [](uint32_t c) { return (c * 191 + 136 * 64) / 255; };
     expectNear(p.at(7, 739), {255, over(square.r), over(square.g), over(square.b)}, 2, "square 0");
     // Square 119 (note 89) at the right of the top row.

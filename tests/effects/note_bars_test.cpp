@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "effects/effects.h"
+#include "scene/state.h"
 #include "tests/effects/test_support.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct Square {
 
 // Reads square j back from noteSquares (records A, B, D, A, D, C).
 Square square(int j) {
-    const ColorVertex* r = noteSquares + 6 * j;
+    const ColorVertex* r = state.effects.noteSquares + 6 * j;
     const ColorVertex &a = r[0], &d = r[2];
     const float cx = 0.5f * (a.x + d.x), cy = 0.5f * (a.y + d.y);
     const float dx = a.x - cx, dy = (a.y - cy) * 0.75f;
@@ -42,7 +42,7 @@ class NoteBars : public ::testing::Test {
 TEST_F(NoteBars, SquaresAtRestAtTimeZero) {
     updateNoteSquares();
     // Square 0: note 30 in the bottom row, no spin, w = h + 0.01 with h = 0.005.
-    const ColorVertex* r = noteSquares;
+    const ColorVertex* r = state.effects.noteSquares;
     const float x0 = 0.013114754f - 1.0f;
     EXPECT_NEAR(r[0].x, x0 - 0.015f, 1e-6);
     EXPECT_NEAR(r[0].y, -0.925f - 0.02f, 1e-6);
@@ -61,7 +61,7 @@ TEST_F(NoteBars, SquaresAtRestAtTimeZero) {
     EXPECT_NEAR(top.cx, x0, 1e-6);
     EXPECT_NEAR(top.cy, 0.925f, 1e-6);
     EXPECT_NEAR(top.w, 0.005 + 0.01 * (std::sin(-8.0) + 1.0), 1e-6);
-    const ColorVertex& a = noteSquares[6 * 60];
+    const ColorVertex& a = state.effects.noteSquares[6 * 60];
     EXPECT_NEAR(std::atan2((a.y - top.cy) * 0.75f, a.x - top.cx),
                 std::atan2(-1.0, -1.0) + (-8.0 + 4 * 3.141592653589793), 1e-4);
 
@@ -72,7 +72,7 @@ TEST_F(NoteBars, SquaresAtRestAtTimeZero) {
     EXPECT_EQ(square(0).colour, rest);
     EXPECT_EQ(top.colour, rest);
     for (int v = 0; v < 720; ++v)
-        ASSERT_EQ(channels(noteSquares[v].colour), rest) << v;
+        ASSERT_EQ(channels(state.effects.noteSquares[v].colour), rest) << v;
 }
 
 TEST_F(NoteBars, ColumnsAndRowsAlongTheEdges) {
@@ -88,7 +88,7 @@ TEST_F(NoteBars, ColumnsAndRowsAlongTheEdges) {
     EXPECT_NEAR(square(59).cx, 0.96689, 1e-5);
     // Both triangles of every square are clockwise on the 4:3 screen.
     for (int j = 0; j < 120; ++j) {
-        const ColorVertex* r = noteSquares + 6 * j;
+        const ColorVertex* r = state.effects.noteSquares + 6 * j;
         EXPECT_LT(signedArea(r[0], r[1], r[2], 0.75f), 0.0f) << j;
         EXPECT_LT(signedArea(r[3], r[4], r[5], 0.75f), 0.0f) << j;
     }
@@ -128,11 +128,11 @@ TEST_F(NoteBars, NotesOutsideTheBarsChangeNothing) {
     state.clock.sceneTime = 4.0f;
     updateNoteSquares();
     ColorVertex before[720];
-    std::memcpy(before, noteSquares, sizeof before);
+    std::memcpy(before, state.effects.noteSquares, sizeof before);
     for (int note : {0, 29, 90, 119})
         state.music.noteHitTime[note] = 3.9f;
     updateNoteSquares();
-    EXPECT_EQ(std::memcmp(before, noteSquares, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, state.effects.noteSquares, sizeof before), 0);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(PassState, RayFanDrawsWithTheCallersTransformsAndNoDepthTest) {
     EXPECT_FALSE(d.state.depthTest);
     EXPECT_FALSE(d.state.alphaBlend);
     EXPECT_TRUE(sameMatrix(d.state.world, callerWorld));
-    EXPECT_EQ(std::memcmp(d.bytes.data(), rayFan, sizeof rayFan), 0);
+    EXPECT_EQ(std::memcmp(d.bytes.data(), state.effects.rayFan, sizeof state.effects.rayFan), 0);
     EXPECT_EQ(d.vertices<ColorVertex>()[1].colour, even);
     EXPECT_EQ(d.vertices<ColorVertex>()[3].colour, odd);
 }
@@ -214,7 +214,9 @@ TEST_F(PassState, NoteBarsDrawStripsThenSquares) {
     expectClipSpaceDraw(squares);
     EXPECT_TRUE(squares.state.alphaBlend);
     expectDraw(squares, GfxPrimitive::TriangleList, 240);
-    EXPECT_EQ(std::memcmp(squares.bytes.data(), noteSquares, sizeof noteSquares), 0);
+    EXPECT_EQ(std::memcmp(squares.bytes.data(), state.effects.noteSquares,
+                          sizeof state.effects.noteSquares),
+              0);
 }
 
 TEST_F(PassState, FadeCoversTheScreenAndHighlightKeepsTheCallersSpace) {
@@ -266,7 +268,9 @@ TEST_F(PassState, SparklesAreAdditiveScaledSpritesWithoutDepthWrites) {
     EXPECT_TRUE(sameMatrix(d.state.view, callerView));
     EXPECT_TRUE(sameMatrix(d.state.world, callerWorld));
     fillSparklePoints(3.25f);
-    EXPECT_EQ(std::memcmp(d.bytes.data(), sparklePoints, sizeof sparklePoints), 0);
+    EXPECT_EQ(std::memcmp(d.bytes.data(), state.effects.sparklePoints,
+                          sizeof state.effects.sparklePoints),
+              0);
 }
 
 } // namespace

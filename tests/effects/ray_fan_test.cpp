@@ -32,13 +32,13 @@ TEST(RayFan, ColoursFollowTheirOwnSines) {
 
 TEST(RayFan, WedgesCoverTheCircleClockwiseFromUp) {
     initRayFan();
-    EXPECT_EQ(rayFan[0].x, 0.0f);
-    EXPECT_EQ(rayFan[0].y, 0.0f);
-    EXPECT_EQ(rayFan[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(state.effects.rayFan[0].x, 0.0f);
+    EXPECT_EQ(state.effects.rayFan[0].y, 0.0f);
+    EXPECT_EQ(state.effects.rayFan[0].colour, 0xFFFFFFFFu);
     for (int i = 0; i < 32; ++i) {
         SCOPED_TRACE(i);
-        const ColorVertex& from = rayFan[1 + 2 * i];
-        const ColorVertex& to = rayFan[2 + 2 * i];
+        const ColorVertex& from = state.effects.rayFan[1 + 2 * i];
+        const ColorVertex& to = state.effects.rayFan[2 + 2 * i];
         // Angles measured from +y toward +x.
         double a = std::atan2(from.x, from.y);
         double b = std::atan2(to.x, to.y);
@@ -49,27 +49,28 @@ TEST(RayFan, WedgesCoverTheCircleClockwiseFromUp) {
         EXPECT_NEAR(std::hypot(from.x, from.y), 1.5, 1e-6);
         EXPECT_NEAR(std::hypot(to.x, to.y), 1.5, 1e-6);
         EXPECT_EQ(from.z, 0.0f);
-        EXPECT_LT(signedArea(rayFan[0], from, to), 0.0f) << "a wedge must be clockwise";
+        EXPECT_LT(signedArea(state.effects.rayFan[0], from, to), 0.0f)
+            << "a wedge must be clockwise";
         EXPECT_EQ(from.colour, i % 2 == 0 ? 0xFFAAAAAAu : 0xFF888888u);
         EXPECT_EQ(to.colour, from.colour);
         if (i < 31) {
             // The triangle between two wedges has no area: both rim points at one angle.
-            EXPECT_EQ(to.x, rayFan[3 + 2 * i].x);
-            EXPECT_EQ(to.y, rayFan[3 + 2 * i].y);
+            EXPECT_EQ(to.x, state.effects.rayFan[3 + 2 * i].x);
+            EXPECT_EQ(to.y, state.effects.rayFan[3 + 2 * i].y);
         }
     }
-    EXPECT_EQ(rayFan[1].x, 0.0f);
-    EXPECT_EQ(rayFan[1].y, 1.5f);
+    EXPECT_EQ(state.effects.rayFan[1].x, 0.0f);
+    EXPECT_EQ(state.effects.rayFan[1].y, 1.5f);
 }
 
 TEST(RayFan, ColoursAlternateByWedgeAndLeaveTheCentreWhite) {
     initRayFan();
     setRayFanColors(0xFF112233, 0xFF445566);
-    EXPECT_EQ(rayFan[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(state.effects.rayFan[0].colour, 0xFFFFFFFFu);
     for (int i = 0; i < 32; ++i) {
         const uint32_t expected = i % 2 == 1 ? 0xFF112233u : 0xFF445566u;
-        EXPECT_EQ(rayFan[1 + 2 * i].colour, expected) << i;
-        EXPECT_EQ(rayFan[2 + 2 * i].colour, expected) << i;
+        EXPECT_EQ(state.effects.rayFan[1 + 2 * i].colour, expected) << i;
+        EXPECT_EQ(state.effects.rayFan[2 + 2 * i].colour, expected) << i;
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Sparkles, FirstPointAtTimeZeroSitsOnTheUpperPole) {
     fillSparklePoints(0.0f);
-    const ColorVertex& p = sparklePoints[0];
+    const ColorVertex& p = state.effects.sparklePoints[0];
     EXPECT_FLOAT_EQ(p.x, 0.0f);
     EXPECT_FLOAT_EQ(p.y, 2.5f);
     EXPECT_FLOAT_EQ(p.z, 0.0f);
@@ -23,7 +23,7 @@ TEST(Sparkles, LastPointRunsTheWholeSpread) {
         const float a = 0.4f * t, b = 0.3f * t;
         const float theta = (3.0f * std::cos(0.7f * t) + 4.0f) + a;
         const float phi = (40.0f * std::sin(0.4f * t) + 50.0f) + b;
-        const ColorVertex& p = sparklePoints[255];
+        const ColorVertex& p = state.effects.sparklePoints[255];
         SCOPED_TRACE(t);
         EXPECT_FLOAT_EQ(p.x, 1.5f * std::sin(theta) * std::cos(phi));
         EXPECT_FLOAT_EQ(p.y, 2.5f * std::cos(theta));
@@ -35,7 +35,7 @@ TEST(Sparkles, PointsArePaleAndLieOnTheEllipsoid) {
     for (float t = 0.0f; t < 60.0f; t += 1.3f) {
         fillSparklePoints(t);
         for (int i = 0; i < 256; ++i) {
-            const ColorVertex& p = sparklePoints[i];
+            const ColorVertex& p = state.effects.sparklePoints[i];
             const double r =
                 std::pow(p.x / 1.5, 2) + std::pow(p.y / 2.5, 2) + std::pow(p.z / 1.5, 2);
             ASSERT_NEAR(r, 1.0, 1e-5) << i << " " << t;
@@ -55,7 +55,8 @@ TEST(Sparkles, SwarmSpiralsFromPoleToPole) {
     fillSparklePoints(0.0f);
     double turned = 0.0;
     for (int i = 1; i < 256; ++i) {
-        const ColorVertex &p = sparklePoints[i - 1], &q = sparklePoints[i];
+        const ColorVertex &p = state.effects.sparklePoints[i - 1],
+                          &q = state.effects.sparklePoints[i];
         EXPECT_LT(std::hypot(q.x - p.x, q.y - p.y, q.z - p.z), 0.35) << i;
         turned += std::remainder(std::atan2(q.z, q.x) - std::atan2(p.z, p.x), 2 * M_PI);
     }

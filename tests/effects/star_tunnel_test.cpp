@@ -118,7 +118,7 @@ TEST(StarTunnel, MeshIsAFivePointedStar) {
     initStarMesh();
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
-        const ColorVertex* r = starMesh + 6 * k;
+        const ColorVertex* r = state.effects.starMesh + 6 * k;
         EXPECT_EQ(r[0].x, 0.0f);
         EXPECT_EQ(r[0].y, 0.0f);
         for (int v : {1, 2, 3, 5})
@@ -136,7 +136,7 @@ TEST(StarTunnel, MeshIsAFivePointedStar) {
     }
     setStarColors(0xFF000001, 0xFF000002, 0xFF000003);
     for (int k = 0; k < 5; ++k) {
-        const ColorVertex* r = starMesh + 6 * k;
+        const ColorVertex* r = state.effects.starMesh + 6 * k;
         const uint32_t expected[6] = {0xFF000001, 0xFF000002, 0xFF000002,
                                       0xFF000002, 0xFF000003, 0xFF000002};
         for (int v = 0; v < 6; ++v)

@@ -13,10 +13,6 @@
 
 namespace {
 
-struct ColorVertex {
-    float x, y, z;
-    uint32_t colour;
-};
 struct GlyphVertex {
     float x, y, z;
     uint32_t colour;

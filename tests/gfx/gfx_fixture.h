@@ -9,11 +9,6 @@
 
 #include "platform/gfx/gfx.h"
 
-struct ColorVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-
 struct TexVertex {
     float x, y, z;
     uint32_t colour;

@@ -182,10 +182,11 @@ int main(int argc, char** argv) {
     // driver's work of the pause done (the program's pause is 1.5 s).
     const KeySource keys{nullptr, noKeys};
     long frame = 0;
+    FramePassHooks hooks;
     auto runFrames = [&](int count) {
         for (int i = 0; i < count; ++i, ++frame) {
             uint64_t timerMs = uint64_t(frame * 1000 / 60) + 2000;
-            runFrame(timerMs, keys);
+            runFrame(timerMs, keys, hooks);
         }
         gfxFinish();
     };
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 30; ++i)
             floorFrame();
         gfxFinish();
-        if (samples == 4) framePassTimes = passTimes;
+        if (samples == 4) hooks.times = passTimes;
         std::vector<double> frameMs, floorMs, frameCpuMs, floorCpuMs, ratios;
         for (int round = 0; round < rounds; ++round) {
             GfxStats before = gfxStats();
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
                 draws += gfxStats().draws - before.draws;
                 glDraws += gfxStats().glDraws - before.glDraws;
             }
-            framePassTimes = nullptr;
+            hooks.times = nullptr;
             double t1 = benchNowMs(), c1 = processCpuMs();
             for (int i = 0; i < perRound; ++i)
                 floorFrame();
@@ -232,9 +233,9 @@ int main(int argc, char** argv) {
             floorMs.push_back((benchNowMs() - t1) / perRound);
             floorCpuMs.push_back((processCpuMs() - c1) / perRound);
             ratios.push_back(frameMs.back() / floorMs.back());
-            if (samples == 4) framePassTimes = passTimes;
+            if (samples == 4) hooks.times = passTimes;
         }
-        framePassTimes = nullptr;
+        hooks.times = nullptr;
         figures.push_back({samples, median(frameMs), median(floorMs), median(frameCpuMs),
                            median(floorCpuMs), median(ratios)});
     }
@@ -267,12 +268,12 @@ int main(int argc, char** argv) {
     // The same passes with the rasterizer's work included: the driver is waited for around
     // each, which serialises the frame, so these add up to more than frame_ms.
     double finishedTimes[framePassCount] = {};
-    framePassTimes = finishedTimes;
-    framePassFinish = true;
+    hooks.times = finishedTimes;
+    hooks.finish = true;
     int finishedFrames = std::max(1, frames / 4);
     runFrames(finishedFrames);
-    framePassTimes = nullptr;
-    framePassFinish = false;
+    hooks.times = nullptr;
+    hooks.finish = false;
     for (int i = 0; i < framePassCount; ++i) {
         std::string name = std::string("pass_") + framePassNames[i] + "_raster_ms";
         benchReport(name.c_str(), finishedTimes[i] / finishedFrames);
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
             double wall[2], cpu[2]; // [0] with the pass, [1] without
             for (int turn = 0; turn < 2; ++turn) {
                 const int without = (turn + pair) % 2;
-                framePassSkipped = without ? pass : framePassCount;
+                hooks.skipped = without ? pass : framePassCount;
                 runFrames(settleFrames);
                 double t0 = benchNowMs(), c0 = processCpuMs();
                 runFrames(weighedFrames);
@@ -301,7 +302,7 @@ int main(int argc, char** argv) {
             wallSaved.push_back(wall[0] - wall[1]);
             cpuSaved.push_back(cpu[0] - cpu[1]);
         }
-        framePassSkipped = framePassCount;
+        hooks.skipped = framePassCount;
         std::string name = std::string("pass_") + framePassNames[pass];
         benchReport((name + "_cost_ms").c_str(), median(wallSaved));
         benchReport((name + "_cost_cpu_ms").c_str(), median(cpuSaved));
