@@ -205,12 +205,16 @@ int startDevice(const StartupMode& mode, uint64_t& blackFrameMs) {
 
 int startMusic(const StartupMode& mode) {
     if (modGetVersion() != 2) {
-        windowErrorBox("Error loading BASS audio system", errorCaption);
+        windowErrorBox("Error loading BASS audio system", errorCaption, "vantrel");
         return -1;
     }
     int opened = mode.offlineAudio ? modInitOffline(44100) : modInit(-1, 44100, 0);
     if (!opened) {
-        windowErrorBox("Error initializing sound device", errorCaption);
+        std::string reason = modInitFailure();
+        std::string text = "Error initializing sound device" +
+                           (reason.empty() ? "" : ": " + reason) +
+                           "\nSDL_AUDIODRIVER chooses the output (pipewire, pulseaudio, alsa, ...)";
+        windowErrorBox(text.c_str(), errorCaption, "vantrel");
         return -1;
     }
 

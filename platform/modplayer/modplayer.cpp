@@ -167,9 +167,22 @@ uint32_t modGetVersion() {
     return 2;
 }
 
+namespace {
+std::string initFailure; // SDL's words for the last failed modInit
+} // namespace
+
+std::string modInitFailure() {
+    return initFailure;
+}
+
 int modInit(int device, uint32_t frequency, uint32_t) {
+    initFailure.clear();
     if (player.mode != PlayerMode::closed || !validFrequency(frequency)) return 0;
-    if (device < -1 || device == 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (device < -1 || device == 0) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        initFailure = SDL_GetError();
+        return 0;
+    }
     const char* name = device == -1 ? nullptr : SDL_GetAudioDeviceName(device - 1, 0);
     SDL_AudioSpec want{};
     want.freq = int(frequency);
@@ -182,6 +195,7 @@ int modInit(int device, uint32_t frequency, uint32_t) {
     SDL_AudioDeviceID id =
         device == -1 || name != nullptr ? SDL_OpenAudioDevice(name, 0, &want, &have, 0) : 0;
     if (id == 0) {
+        initFailure = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }

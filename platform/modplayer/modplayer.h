@@ -33,6 +33,8 @@ uint32_t modGetVersion();
 // SDL's order) at the given rate, 16-bit stereo. Non-zero on success, zero when no device can be
 // opened, the rate is outside 4,000..49,170 Hz or the layer is already initialised.
 int modInit(int device, uint32_t frequency, uint32_t flags);
+// Why the last modInit failed, in SDL's words; empty when it gave none.
+std::string modInitFailure();
 // Opens no device: the mixer runs only inside modRenderOffline. Succeeds unless the rate is
 // outside 4,000..49,170 Hz or the layer is already initialised.
 int modInitOffline(uint32_t frequency);

@@ -1,10 +1,15 @@
 #include "platform/window/window.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -34,6 +39,10 @@ int keyOf(SDL_Scancode code) {
     default:
         return 0;
     }
+}
+
+void endBoxGroup(int) {
+    kill(0, SIGKILL);
 }
 
 // SDL's drivers that open no window anyone can see.
@@ -137,13 +146,36 @@ void windowSleep(uint32_t milliseconds) {
     SDL_Delay(milliseconds);
 }
 
-void windowErrorBox(const char* text, const char* caption) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+void windowErrorBox(const char* text, const char* caption, const char* program) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+    std::fflush(stderr);
     // SDL turns these signals into a quit request, which the box's own event loop never reads:
     // with their default actions back, they end the program as they end any other.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    // SDL shows the box from a process of its own, which would outlive the program. The box is
+    // shown from a child in a process group of its own, which the program's end, by any signal,
+    // ends whole.
+    const pid_t programPid = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
+        return;
+    }
+    if (child == 0) {
+        setpgid(0, 0);
+        std::signal(SIGTERM, endBoxGroup);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != programPid) _exit(0);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void windowExitProcess(int code) {

@@ -57,7 +57,8 @@ const std::vector<int>& windowKeyPresses();
 // Milliseconds since the program started, as a 64-bit count that does not wrap.
 uint64_t windowTimeMs();
 void windowSleep(uint32_t milliseconds);
-// Shows a modal message box with an error icon, and writes the same text to standard error. For
-// an error that ends the program: an interrupt or terminate signal ends it while the box is up.
-void windowErrorBox(const char* text, const char* caption);
+// Shows a modal message box with an error icon, and writes the same text to standard error as one
+// line, "program: text". For an error that ends the program: an interrupt, terminate or hang-up
+// signal ends it while the box is up, and the box ends with the program, whatever ends it.
+void windowErrorBox(const char* text, const char* caption, const char* program);
 [[noreturn]] void windowExitProcess(int code);

@@ -39,7 +39,7 @@ void windowSleep(uint32_t milliseconds) {
     fake.presentsAtSleep = gfxStats().presents;
     fake.calls.push_back("sleep " + std::to_string(milliseconds));
 }
-void windowErrorBox(const char* text, const char* caption) {
+void windowErrorBox(const char* text, const char* caption, const char*) {
     fake.errorText = text;
     fake.errorCaption = caption;
     fake.calls.push_back("error box");
@@ -109,6 +109,9 @@ uint32_t modEventPosition() {
 }
 void modMusicPause(bool paused) {
     fake.calls.push_back(paused ? "pause" : "resume");
+}
+std::string modInitFailure() {
+    return "no device in the stand-in";
 }
 bool modIsInDecoderFormat(uint64_t, const std::function<size_t(uint64_t, void*, size_t)>&) {
     return true; // and modDescribe then refuses it

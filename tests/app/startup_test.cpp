@@ -14,8 +14,8 @@ uint64_t clockReading() {
 }
 
 StartupMode testMode() {
-    return StartupMode{.headless = true, .blackPause = true, .offlineAudio = false,
-                       .readTimer = clockReading};
+    return StartupMode{
+        .headless = true, .blackPause = true, .offlineAudio = false, .readTimer = clockReading};
 }
 
 // The calls of interest, without the per-instrument sync traffic of playSong.
@@ -55,7 +55,9 @@ TEST(Startup, AudioFailuresShowTheirMessageAfterThePauseAndEndWithMinusOne) {
     } cases[] = {
         {3, 1, "Error loading BASS audio system"},
         {1, 1, "Error loading BASS audio system"},
-        {2, 0, "Error initializing sound device"},
+        {2, 0,
+         "Error initializing sound device: no device in the stand-in\nSDL_AUDIODRIVER chooses the "
+         "output (pipewire, pulseaudio, alsa, ...)"},
     };
     for (const Case& c : cases) {
         resetForStartup();
@@ -76,7 +78,7 @@ TEST(Startup, GlowTexelsFallOffFromTheCentre) {
         int x, y;
         uint32_t alpha;
     } cases[] = {
-        {32, 32, 255}, {0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 32, 0},
+        {32, 32, 255}, {0, 0, 0},   {63, 0, 0},  {0, 63, 0},    {0, 32, 0},
         {32, 0, 0},    {32, 63, 7}, {63, 32, 7}, {33, 32, 247},
     };
     for (const Case& c : cases) {

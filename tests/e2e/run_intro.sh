@@ -42,8 +42,8 @@ start_x 1024x768
 SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
 pid=$!
 box=$(wait_window "Vantrel Error") || { kill -9 $pid; fail "no message box appeared: $(cat "$work/out")"; }
-grep -qx "Vantrel Error: Error initializing sound device" "$work/out" ||
-  fail "no sound-device message on standard error: $(cat "$work/out")"
+grep -q "^vantrel: Error initializing sound device: .*SDL_AUDIODRIVER chooses the output" "$work/out" ||
+  fail "no sound-device message with SDL's reason and the hint on standard error: $(cat "$work/out")"
 kill -0 $pid 2>/dev/null || fail "the program ended before its message box was answered"
 xdotool key --window "$box" Return
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
@@ -52,11 +52,16 @@ wait $pid
 code=$?
 [ $code -eq 255 ] || fail "sound-device failure gave exit code $code"
 
-# 3. A terminate signal ends the program while its message box is up, as it ends any other.
-SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
-pid=$!
-wait_window "Vantrel Error" >/dev/null || { kill -9 $pid; fail "no message box the second time: $(cat "$work/out")"; }
-kill -TERM $pid
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "a terminate signal did not end the program while its message box was up"; fi
+# 3. The box's life: a signal ends the program while its message box is up, as it ends any other,
+# and the box ends with it, even after a kill that the program cannot see coming.
+for signal in TERM INT HUP KILL; do
+  SDL_AUDIODRIVER=no-such-driver "$vantrel" >"$work/out" 2>&1 &
+  pid=$!
+  wait_window "Vantrel Error" >/dev/null || { kill -9 $pid; fail "no message box for SIG$signal: $(cat "$work/out")"; }
+  kill -$signal $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "SIG$signal did not end the program while its message box was up"; fi
+  for _ in $(seq 100); do [ -z "$(window_id "Vantrel Error")" ] && break; sleep 0.05; done
+  [ -z "$(window_id "Vantrel Error")" ] || fail "the message box outlived the program after SIG$signal"
+done
 echo "PASS"

@@ -75,6 +75,9 @@ uint32_t modEventPosition() {
 }
 
 void modMusicPause(bool) {}
+std::string modInitFailure() {
+    return "no device in the stand-in";
+}
 bool modIsInDecoderFormat(uint64_t, const std::function<size_t(uint64_t, void*, size_t)>&) {
     return true; // and modDescribe then refuses it
 }
