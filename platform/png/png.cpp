@@ -15,6 +15,10 @@ bool pngEncode(const PngImage& image, std::vector<uint8_t>& out, std::string& er
         return false;
     }
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    if (image.effort == PngEffort::Fast) {
+        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 2);
+        spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    }
 
     spng_ihdr ihdr = {};
     ihdr.width = image.width;
@@ -78,8 +82,9 @@ bool pngWriteFile(const std::string& path, const PngImage& image, std::string& e
 }
 
 bool pngWriteRgba(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height,
-                  std::string& error) {
+                  std::string& error, PngEffort effort) {
     PngImage image;
+    image.effort = effort;
     image.width = width;
     image.height = height;
     image.colour = PngColour::Rgba8;

@@ -201,4 +201,33 @@ TEST(PngDecode, RefusesImagesLargerThanATexture) {
     EXPECT_TRUE(rgba.empty());
 }
 
+// The tools' fast encoding gives other bytes, but the same pixels, as the smallest one: a picture
+// with smooth and noisy parts, as a frame of the show has, through each effort and back.
+TEST(PngEncode, FastEffortKeepsEveryPixel) {
+    PngImage image{97, 61, PngColour::Rgba8, {}, {}};
+    uint32_t noise = 12345;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const uint8_t grain = x > 48 ? uint8_t(noise >> 24) : 0;
+            image.pixels.insert(image.pixels.end(), {uint8_t(x * 2), uint8_t(y * 4), grain,
+                                                     uint8_t(255 - (x + y) % 7)});
+        }
+    std::vector<uint8_t> encoded[2];
+    const PngEffort efforts[2] = {PngEffort::Smallest, PngEffort::Fast};
+    for (int i = 0; i < 2; ++i) {
+        image.effort = efforts[i];
+        std::string error;
+        ASSERT_TRUE(pngEncode(image, encoded[i], error)) << error;
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(pngDecodeRgba(encoded[i].data(), encoded[i].size(), rgba, width, height, error))
+            << error;
+        EXPECT_EQ(width, image.width);
+        EXPECT_EQ(height, image.height);
+        EXPECT_EQ(rgba, image.pixels) << "effort " << i;
+    }
+    EXPECT_NE(encoded[0], encoded[1]) << "the fast effort encoded as the smallest one does";
+}
+
 } // namespace

@@ -30,10 +30,6 @@ double blackFrameAt;
 uint64_t startTimer() {
     return 0;
 }
-const std::vector<int>& noKeys() {
-    static const std::vector<int> none;
-    return none;
-}
 // The black frame is on the screen once the driver has done its work.
 void markBlackFrame() {
     gfxFinish();
@@ -95,11 +91,6 @@ double processCpuMs() {
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct FloorVertex {
     float x, y, z;
     uint32_t colour;
@@ -130,6 +121,16 @@ void floorFrame() {
 
 void benchReport(const char* name, double value) {
     std::printf("%s: %.4f\n", name, value);
+}
+
+const std::vector<int>& benchNoPresses() {
+    static const std::vector<int> none;
+    return none;
+}
+
+double benchMedian(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double benchNowMs() {
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
         floorRuns.push_back(inFreshProcess(bareDeviceMs));
         startupRuns.push_back(inFreshProcess(startUpMs));
     }
-    if (median(floorRuns) < 0 || median(startupRuns) < 0) {
+    if (benchMedian(floorRuns) < 0 || benchMedian(startupRuns) < 0) {
         std::fprintf(stderr, "vantrel-bench: the start-up runs failed\n");
         return 1;
     }
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
 
     // Frames at 60 per second of scene time. The first comes right after start-up, with the
     // driver's work of the pause done (the program's pause is 1.5 s).
-    const KeySource keys{nullptr, noKeys};
+    const KeySource keys{nullptr, benchNoPresses};
     long frame = 0;
     FramePassHooks hooks;
     auto runFrames = [&](int count) {
@@ -236,13 +237,13 @@ int main(int argc, char** argv) {
             if (samples == 4) hooks.times = passTimes;
         }
         hooks.times = nullptr;
-        figures.push_back({samples, median(frameMs), median(floorMs), median(frameCpuMs),
-                           median(floorCpuMs), median(ratios)});
+        figures.push_back({samples, benchMedian(frameMs), benchMedian(floorMs),
+                           benchMedian(frameCpuMs), benchMedian(floorCpuMs), benchMedian(ratios)});
     }
     gfxSetBackBufferSamples(4);
 
-    benchReport("startup_floor_ms", median(floorRuns));
-    benchReport("startup_ms", median(startupRuns));
+    benchReport("startup_floor_ms", benchMedian(floorRuns));
+    benchReport("startup_ms", benchMedian(startupRuns));
     benchReport("first_frame_ms", firstFrameMs);
     const Figures& most = figures.front();
     benchReport("frame_ms", most.frameMs);
@@ -304,10 +305,11 @@ int main(int argc, char** argv) {
         }
         hooks.skipped = framePassCount;
         std::string name = std::string("pass_") + framePassNames[pass];
-        benchReport((name + "_cost_ms").c_str(), median(wallSaved));
-        benchReport((name + "_cost_cpu_ms").c_str(), median(cpuSaved));
+        benchReport((name + "_cost_ms").c_str(), benchMedian(wallSaved));
+        benchReport((name + "_cost_cpu_ms").c_str(), benchMedian(cpuSaved));
     }
     benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
+    benchShots(uint64_t(frame * 1000 / 60) + 2000 + uint64_t(2 * frames) * 1000 / 60);
     benchMetaballs();
     benchModel();
     modFree();

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 void benchReport(const char* name, double value);
+// A keyboard's presses for frames that press nothing.
+const std::vector<int>& benchNoPresses();
+// The middle value (the upper one of an even count); `values` is not empty.
+double benchMedian(std::vector<double> values);
 // Milliseconds from a steady clock.
 double benchNowMs();
 
@@ -13,3 +18,5 @@ void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices
 void benchModel();     // mesh_build_ms
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
+// png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
+void benchShots(uint64_t startMs);

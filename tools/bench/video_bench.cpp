@@ -19,15 +19,10 @@ namespace {
 
 constexpr uint64_t rate = 44100, fps = 60;
 
-const std::vector<int>& noKeys() {
-    static const std::vector<int> none;
-    return none;
-}
-
 } // namespace
 
 void benchVideo(int frames, uint64_t startMs) {
-    const KeySource keys{nullptr, noKeys};
+    const KeySource keys{nullptr, benchNoPresses};
     uint64_t mixed = startMs * rate / 1000;
     std::vector<int16_t> sound;
     // Frame k after startMs: its mix first, then the frame, as vantrel-render runs them.

@@ -40,12 +40,12 @@
 #include "platform/files/output.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
-#include "platform/png/png.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_options.h"
+#include "tools/render/shot_writer.h"
 #include "tools/render/video.h"
 #include "tools/render/wav.h"
 
@@ -123,18 +123,6 @@ Options parse(int argc, char** argv) {
     for (auto& [t, code] : o.keyTimes)
         o.keys.insert({frameAt(t, o.fps), code});
     return o;
-}
-
-bool writeTarget(GfxSurface* target, const std::string& path) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    gfxReadTarget(target, rgba, width, height);
-    std::string error;
-    if (!pngWriteRgba(path, rgba.data(), uint32_t(width), uint32_t(height), error)) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
-        return false;
-    }
-    return true;
 }
 
 volatile sig_atomic_t interrupted = 0; // the signal that ends the run; 0 none
@@ -312,6 +300,7 @@ int main(int argc, char** argv) {
     SilenceMeter silence;
     VideoRun video;
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
+    ShotWriter* shots = shotAt.empty() ? nullptr : shotWriterStart();
     ProgressLine progress = startProgress();
     for (long k = 0; k <= lastFrame && !interrupted; ++k) {
         run.frame = k;
@@ -333,10 +322,9 @@ int main(int argc, char** argv) {
         auto shot = shotAt.find(k);
         if (shot != shotAt.end()) {
             std::string name = timeName(shot->second);
-            ok = writeTarget(state.gfx.backBuffer, o.out + "/frame-" + name + ".png") && ok;
+            shotWriterAdd(shots, state.gfx.backBuffer, o.out + "/frame-" + name + ".png");
             if (o.display)
-                ok = writeTarget(state.gfx.displaySurface, o.out + "/display-" + name + ".png") &&
-                     ok;
+                shotWriterAdd(shots, state.gfx.displaySurface, o.out + "/display-" + name + ".png");
         }
         if (reportEvery && k > 0 && k % reportEvery == 0) {
             endProgress(progress);
@@ -345,6 +333,7 @@ int main(int argc, char** argv) {
         if (exiting) break;
     }
     endProgress(progress);
+    if (shots) ok = shotWriterFinish(shots) && ok;
     ok = finishVideo(video, o) && ok;
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (wav.file && !wavFinish(wav, error)) {
