@@ -62,6 +62,10 @@ void clearDisplay() {
 }
 
 void drawStageA(const FramePassHooks& hooks) {
+    // The model pass leaves linear filtering set for every pass after it, into the next frame;
+    // set here, the first frame of a run, and the first drawn after a replay, sample as every
+    // later frame does.
+    gfxSetSamplerFilter(GfxFilter::Linear, GfxFilter::Linear);
     gfxSetRenderTarget(state.gfx.displaySurface);
     gfxSetTransform(GfxTransform::Projection, state.gfx.squareProjection);
     clearDisplay();
@@ -181,6 +185,20 @@ void handleKeys(const std::vector<int>& presses) {
     if (!next && !modMusicIsActive()) switchSong(+1);
 }
 
+// The part of a frame after its picture: keyboard, song switching, the exit check.
+bool endFrame(const KeySource& keys) {
+    if (keys.poll) keys.poll();
+    handleKeys(keys.presses());
+    // Leaving, the music fades with the picture: silent when the picture is black.
+    if (state.input.exiting) modSetVolume(std::max(0.0f, 1.0f - state.input.fadeLevel));
+
+    if (state.input.exiting && state.input.fadeLevel > 1.0f) {
+        modFree();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Two frames: the first with the device's states as the first real frame finds them, the second
@@ -204,15 +222,13 @@ bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hoo
     updateFade();
     gfxEndScene();
     gfxPresent();
+    return endFrame(keys);
+}
 
-    if (keys.poll) keys.poll();
-    handleKeys(keys.presses());
-    // Leaving, the music fades with the picture: silent when the picture is black.
-    if (state.input.exiting) modSetVolume(std::max(0.0f, 1.0f - state.input.fadeLevel));
-
-    if (state.input.exiting && state.input.fadeLevel > 1.0f) {
-        modFree();
-        return true;
-    }
-    return false;
+bool replayFrame(uint64_t timerMs, const KeySource& keys) {
+    updateSceneClock(timerMs);
+    recordHeardHits(state.clock.sceneTime);
+    advanceMetaballs();
+    updateFade();
+    return endFrame(keys);
 }

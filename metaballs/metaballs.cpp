@@ -15,12 +15,17 @@ void dropWholeMetaballPeriods() {
     state.metaballs.phase = std::fmod(state.metaballs.phase, metaballPathPeriod);
 }
 
+void advanceMetaballs() {
+    float& phase = state.metaballs.phase;
+    phase = advanceMetaballPhase(phase, state.clock.sceneTime, state.clock.frameDelta,
+                                 state.music.accentTimeA);
+}
+
 void drawMetaballs() {
     const float sceneTime = state.clock.sceneTime;
-    float& phase = state.metaballs.phase;
-    phase = advanceMetaballPhase(phase, sceneTime, state.clock.frameDelta, state.music.accentTimeA);
+    advanceMetaballs();
     MetaballScene& scene = *state.metaballs.scene;
-    placeMetaballs(scene.field, phase);
+    placeMetaballs(scene.field, state.metaballs.phase);
     IsoSurface& surface = scene.surface;
     surface.polygonise();
 

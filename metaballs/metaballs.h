@@ -6,8 +6,10 @@
 
 // Start-up: the ball field with its three sources and the polygoniser on it.
 void initMetaballs();
-// Stage A, slot A2.
+// Stage A, slot A2: advances the balls' phase by the frame, then draws them.
 void drawMetaballs();
+// What the pass changes in the scene, without drawing: the phase moved on by the frame.
+void advanceMetaballs();
 
 // The pass's objects: the field with sources of weights 0.49, 1.44 and 1.96 (first centred at
 // the origin, (1, 0, 0) and (0, 1, 0)), and the surface at iso level 1 on a grid of 24 cells per

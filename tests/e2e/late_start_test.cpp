@@ -1,5 +1,5 @@
-// The show far into a long run, rendered headless by vantrel-render --start: consecutive frames at
-// 60 per second each show a new picture, as they do a few seconds after the start.
+// The show far into a long run, rendered headless by vantrel-render --clock-start: consecutive
+// frames at 60 per second each show a new picture, as they do a few seconds after the start.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +26,7 @@ std::string shotName(double t) {
 void expectEveryFrameNew(double start) {
     std::string dir = root + "/" + std::to_string(long(start));
     std::string command =
-        std::string(VANTREL_RENDER) + " --out " + dir + " --start " + std::to_string(start);
+        std::string(VANTREL_RENDER) + " --out " + dir + " --clock-start " + std::to_string(start);
     constexpr int first = 150; // 2.5 s in
     for (int k = first; k < first + 6; ++k)
         command += " --shot " + std::to_string(k / 60.0);

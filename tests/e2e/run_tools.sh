@@ -64,6 +64,7 @@ check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps 1e12
 check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps -5
 check 2 "--key: \"enter\" is not one of"         vantrel-render --key 1:enter
 check 2 "--shot needs --out DIR"                 vantrel-render --shot 1
+check 2 "--start and --clock-start exclude"      vantrel-render --until 1 --start 1 --clock-start 9
 check 1 "$t: is a folder"                        vantrel-render --wav "$t" --until 600
 check 1 "$t/text/a.wav: cannot be written"       vantrel-render --wav "$t/text/a.wav" --until 600
 check 1 "$t/text: cannot create the folder"      vantrel-render --out "$t/text" --shot 600

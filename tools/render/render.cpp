@@ -10,8 +10,10 @@
 // after the last shot or key, or at --until T, or when Escape ends the program. --report T prints,
 // every T seconds of scene time and at the end, the resident memory, the count of drawn vertices
 // with a non-finite position, and the longest stretch of silent audio so far (for long runs).
-// --start T starts the scene clock at T seconds, as after T seconds of running (shot, key and until
-// times still count from the first frame).
+// --start T replays the frames before T without drawing them (their music mixed, their events and
+// the scene's state taken on), so that the frames from T on are those of a run from 0;
+// --clock-start T only starts the scene clock at T seconds. With either, shot, key and until
+// times count from the first frame drawn.
 //
 // --video FILE encodes every frame and the mix into one file (video.h), in lockstep: the sound of
 // frame k is the mix that frame k's picture answers to, the samples up to its timer reading
@@ -120,6 +122,10 @@ Options parse(int argc, char** argv) {
             std::exit(2);
         }
     }
+    if (o.start > 0 && o.clockStart > 0) {
+        printCommandError(line, "--start and --clock-start exclude each other");
+        std::exit(2);
+    }
     for (auto& [t, code] : o.keyTimes)
         o.keys.insert({frameAt(t, o.fps), code});
     return o;
@@ -179,7 +185,7 @@ bool addVideoFrame(VideoRun& v, const Options& o, std::vector<int16_t>&& sound) 
             return false;
         }
         // Frame 0 has no mix before it (its timer reads 0): a frame's length of silence.
-        sound.assign(size_t(std::lround(sampleRate / o.fps)) * 2, 0);
+        if (sound.empty()) sound.assign(size_t(std::lround(sampleRate / o.fps)) * 2, 0);
     }
     if (!videoAddSound(v.file, std::move(sound)) || !videoAddFrame(v.file, std::move(rgba))) {
         v.failed = true;
@@ -283,7 +289,7 @@ int main(int argc, char** argv) {
                      .offlineAudio = true,
                      .readTimer = startTimer,
                      .samples = o.samples,
-                     .startAt = o.start};
+                     .startAt = o.clockStart};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
 
@@ -302,9 +308,11 @@ int main(int argc, char** argv) {
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
     ShotWriter* shots = shotAt.empty() ? nullptr : shotWriterStart();
     ProgressLine progress = startProgress();
-    for (long k = 0; k <= lastFrame && !interrupted; ++k) {
-        run.frame = k;
-        showProgress(progress, double(k) / o.fps, double(lastFrame + 1) / o.fps, k,
+    // Frames before the first one drawn are replayed; shots, keys and reports count from it.
+    const long firstFrame = frameAt(o.start, o.fps);
+    for (long k = 0; k <= firstFrame + lastFrame && !interrupted; ++k) {
+        run.frame = k - firstFrame;
+        showProgress(progress, double(k) / o.fps, double(firstFrame + lastFrame + 1) / o.fps, k,
                      o.video.empty() ? "vantrel-render" : o.video.c_str());
         uint64_t timerMs = uint64_t(std::llround(double(k) * 1000.0 / o.fps));
         // The music up to this frame's timer reading is mixed first; its syncs see the previous
@@ -314,19 +322,23 @@ int main(int argc, char** argv) {
         if (target > mixedFrames) {
             modRenderOffline(chunk.data(), target - mixedFrames);
             if (o.report > 0) silence.add(chunk);
-            if (wav.file && !wavAdd(wav, chunk.data(), chunk.size())) break;
+            if (wav.file && k >= firstFrame && !wavAdd(wav, chunk.data(), chunk.size())) break;
             mixedFrames = target;
+        }
+        if (k < firstFrame) {
+            if (replayFrame(timerMs, script)) break;
+            continue;
         }
         bool exiting = runFrame(timerMs, script);
         if (!o.video.empty() && !addVideoFrame(video, o, std::move(chunk))) break;
-        auto shot = shotAt.find(k);
+        auto shot = shotAt.find(run.frame);
         if (shot != shotAt.end()) {
             std::string name = timeName(shot->second);
             shotWriterAdd(shots, state.gfx.backBuffer, o.out + "/frame-" + name + ".png");
             if (o.display)
                 shotWriterAdd(shots, state.gfx.displaySurface, o.out + "/display-" + name + ".png");
         }
-        if (reportEvery && k > 0 && k % reportEvery == 0) {
+        if (reportEvery && run.frame > 0 && run.frame % reportEvery == 0) {
             endProgress(progress);
             printReport(timerMs * 0.001, silence);
         }

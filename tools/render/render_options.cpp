@@ -42,6 +42,10 @@ CommandLine renderCommandLine(RenderOptions& o) {
             "scene at round(k x 1000 / fps) ms. A shot at time T is frame round(T x fps),\n"
             "written to DIR/frame-T.png (and DIR/display-T.png with --display), T with three\n"
             "decimals. The run ends after the last shot or key, at --until, or at an Escape.\n"
+            "--start T replays the frames before T without drawing them (music, events),\n"
+            "so that the frames from T on are those of a run from the start; --clock-start T\n"
+            "only sets the scene clock, for a look far into a long run without its history.\n"
+            "Either way shot, key and until times count from the first frame drawn.\n"
             "Module files or folders given play instead of the built-in songs.",
         .options = {},
         .positional =
@@ -116,8 +120,11 @@ CommandLine renderCommandLine(RenderOptions& o) {
          }},
         {"--samples", "N", "samples per pixel, 4, 2 or 1 (default 4)",
          [&o](const char* value) { return parseSamplesOption(value, o.samples); }},
-        {"--start", "T", "the scene clock's reading at the first frame, seconds (default 0)",
+        {"--start", "T", "begin at T seconds of the show, the frames before replayed unseen",
          [&o](const char* value) { return parseTime("--start", value, o.start); }},
+        {"--clock-start", "T",
+         "the scene clock reads T at the first frame, without the time before",
+         [&o](const char* value) { return parseTime("--clock-start", value, o.clockStart); }},
         {"--recursive", nullptr, "look for modules in the folders below given folders too",
          setFlag(o.recursive)},
         {"--loop", nullptr, "loop each of your own modules until a key (default: play once)",

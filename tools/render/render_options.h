@@ -22,7 +22,8 @@ struct RenderOptions {
     int videoWidth = 0; // --size WxH: the video's size; 0 the picture's own
     int videoHeight = 0;
     int samples = 4;        // --samples N: samples per pixel, 4, 2 or 1; never adapts
-    double start = 0;       // --start T: the scene clock's reading at the first frame, seconds
+    double start = 0;       // --start T: the first frame drawn, seconds of the show
+    double clockStart = 0;  // --clock-start T: the scene clock's reading at frame 0, seconds
     bool recursive = false; // --recursive: modules in folders below given folders too
     bool loop = false;      // --loop: user modules loop until a key instead of playing once
     std::vector<std::string> paths; // FILE|FOLDER: the playlist, in the order given

@@ -1,0 +1,70 @@
+// vantrel-render --start T replays the show up to T without drawing it: the frames, display
+// textures and sound from T on are those of a run from the start, with keys at the same moments
+// of the show (a song switch and a pause). A clock that only starts at T gives another picture,
+// so the equality is the replay's.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/png_file.h"
+
+namespace {
+
+const std::string root = std::string(E2E_RENDER_DIR) + "/seek-" + std::to_string(getpid());
+
+std::string render(const std::string& name, const std::string& arguments) {
+    std::string dir = root + "/" + name;
+    std::string command = std::string(VANTREL_RENDER) + " --out " + dir + " --wav " + dir +
+                          "/run.wav " + arguments + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return dir;
+}
+
+std::vector<char> wavData(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_GT(bytes.size(), 44u) << path;
+    return std::vector<char>(bytes.begin() + std::min<ptrdiff_t>(44, ptrdiff_t(bytes.size())),
+                             bytes.end());
+}
+
+TEST(Seek, FramesAndSoundFromTheStartTimeAreThoseOfAFullRun) {
+    std::filesystem::remove_all(root);
+    const std::string full =
+        render("full", "--shot 5 --shot 10 --shot 10.5 --display --key 7:right --key 8:space");
+    const std::string seek = render(
+        "seek", "--start 5 --shot 0 --shot 5 --shot 5.5 --display --key 2:right --key 3:space");
+    const std::pair<const char*, const char*> sameFrames[] = {
+        {"frame-5.000.png", "frame-0.000.png"},      {"frame-10.000.png", "frame-5.000.png"},
+        {"frame-10.500.png", "frame-5.500.png"},     {"display-5.000.png", "display-0.000.png"},
+        {"display-10.000.png", "display-5.000.png"}, {"display-10.500.png", "display-5.500.png"}};
+    for (auto [inFull, inSeek] : sameFrames) {
+        SCOPED_TRACE(inFull);
+        PngFile a = loadPngFile(full + "/" + inFull), b = loadPngFile(seek + "/" + inSeek);
+        ASSERT_EQ(a.width, b.width);
+        EXPECT_TRUE(a.rgba == b.rgba) << "the picture after the replay differs";
+    }
+    // The seek's sound starts with its first frame's mix, the samples after frame 299's timer.
+    const std::vector<char> fullSound = wavData(full + "/run.wav");
+    const std::vector<char> seekSound = wavData(seek + "/run.wav");
+    const size_t skipped = size_t(4983) * 44100 / 1000 * 4; // frame 299 at round(299000 / 60) ms
+    ASSERT_EQ(fullSound.size(), skipped + seekSound.size());
+    EXPECT_TRUE(
+        std::equal(seekSound.begin(), seekSound.end(), fullSound.begin() + ptrdiff_t(skipped)))
+        << "the sound after the replay differs";
+
+    const std::string clockOnly = render("clock", "--clock-start 5 --shot 5 --key 2:right");
+    PngFile late = loadPngFile(clockOnly + "/frame-5.000.png");
+    EXPECT_FALSE(late.rgba == loadPngFile(full + "/frame-10.000.png").rgba)
+        << "a clock started late gives the full run's picture; the test shows nothing";
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
