@@ -57,12 +57,16 @@ soak: build
 screenshots: build
 	bash scripts/screenshots.sh $(BUILD) docs/screenshots
 
-# For the songs' developers: each song's first 90 s, its spectrogram and its measures, in
-# $(BUILD)/songs-report (not part of make test).
+# For the songs' developers: each song's first 90 s, its spectrogram, its self-similarity map and
+# its measures, in $(BUILD)/songs-report (not part of make test), beside the same of three
+# human-written modules from a Debian game package (fetched there, never kept with the songs).
 songs-report: build
 	mkdir -p $(BUILD)/songs-report
 	./$(BUILD)/tests/songs/song-report $(BUILD)/songs-report | tee $(BUILD)/songs-report/summary.txt
-	for wav in $(BUILD)/songs-report/song-*.wav; do \
+	bash tests/songs/fetch-human-modules.sh $(BUILD)/songs-report/human >/dev/null
+	./$(BUILD)/tests/songs/song-report --compare $(BUILD)/songs-report/human \
+	  $(BUILD)/songs-report/human/*.mod | tee $(BUILD)/songs-report/human.txt
+	for wav in $(BUILD)/songs-report/song-*.wav $(BUILD)/songs-report/human/*.wav; do \
 	  sox "$$wav" -n remix 1,2 spectrogram -x 1200 -y 513 -z 90 -t "$$(head -n1 $${wav%.wav}.txt)" \
 	    -o "$${wav%.wav}.png" || exit 1; \
 	done

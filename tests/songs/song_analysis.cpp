@@ -5,8 +5,10 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, double levelSeconds,
                          double extraSeconds) {
@@ -29,6 +31,9 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
     uint64_t levelFrames = uint64_t(levelSeconds * rate), measured = 0;
     double stopAt = 1e9, secondSum = 0;
     int secondFrames = 0;
+    std::vector<PlayedRow> rows;
+    std::set<int> positions, patterns;
+    int lastPosition = -1, lastRow = -1;
     while (xmp_play_frame(ctx) == 0) {
         xmp_frame_info fi;
         xmp_get_frame_info(ctx, &fi);
@@ -38,6 +43,17 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
             stopAt = now + extraSeconds;
         }
         if (now >= stopAt || now > 600) break;
+        if (a.loopSeconds == 0 && (fi.pos != lastPosition || fi.row != lastRow)) {
+            lastPosition = fi.pos;
+            lastRow = fi.row;
+            positions.insert(fi.pos);
+            patterns.insert(fi.pattern);
+            PlayedRow& row = rows.emplace_back(size_t(channels));
+            for (int c = 0; c < channels; ++c) {
+                const xmp_event& e = fi.channel_info[c].event;
+                if (e.note > 0 && e.note <= 128 && e.ins > 0) row[size_t(c)] = e.note << 8 | e.ins;
+            }
+        }
         if (fi.frame == 0)
             for (int c = 0; c < channels; ++c) {
                 const xmp_event& e = fi.channel_info[c].event;
@@ -67,6 +83,8 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
     }
     if (measured) a.rmsDb = 10 * std::log10(sumSquares / (2.0 * measured) + 1e-20);
     a.sideToMidDb = 10 * std::log10((side + 1e-20) / (mid + 1e-20));
+    a.positionsPerPattern = patterns.empty() ? 0 : double(positions.size()) / patterns.size();
+    a.phraseReturns = phraseReturnShare(rows);
     xmp_end_player(ctx);
     xmp_release_module(ctx);
     xmp_free_context(ctx);
@@ -108,4 +126,138 @@ AccentStats accentStats(int row, const SongAnalysis& a, double introSeconds) {
     gaps(isAccentA, s.hitsA, s.firstA, s.longestGapA);
     gaps(isAccentB, s.hitsB, s.firstB, s.longestGapB);
     return s;
+}
+
+double phraseReturnShare(const std::vector<PlayedRow>& rows) {
+    constexpr size_t phraseRows = 64;
+    size_t phrases = rows.size() / phraseRows;
+    auto onsets = [&](size_t phrase) {
+        size_t n = 0;
+        for (size_t r = phrase * phraseRows; r < (phrase + 1) * phraseRows; ++r)
+            n +=
+                size_t(std::count_if(rows[r].begin(), rows[r].end(), [](uint32_t v) { return v; }));
+        return n;
+    };
+    int returning = 0;
+    for (size_t b = 1; b < phrases; ++b)
+        for (size_t a = 0; a < b; ++a) {
+            size_t same = 0;
+            for (size_t r = 0; r < phraseRows; ++r) {
+                const PlayedRow &x = rows[a * phraseRows + r], &y = rows[b * phraseRows + r];
+                for (size_t c = 0; c < x.size() && c < y.size(); ++c)
+                    same += x[c] && x[c] == y[c];
+            }
+            size_t fuller = std::max(onsets(a), onsets(b));
+            if (fuller && same >= 0.9 * double(fuller)) {
+                ++returning;
+                break;
+            }
+        }
+    return phrases ? double(returning) / double(phrases) : 0;
+}
+
+namespace {
+
+// One biquad section, run in place over one channel.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double run(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The K-weighting pre-filter (a high shelf) and the revised low-frequency B curve (a high-pass),
+// made for any sample rate from their analogue prototypes.
+std::array<Biquad, 2> kWeighting(int rate) {
+    const double shelfHz = 1681.974450955533, gainDb = 3.999843853973347,
+                 shelfQ = 0.7071752369554196;
+    double k = std::tan(M_PI * shelfHz / rate), vh = std::pow(10.0, gainDb / 20),
+           vb = std::pow(vh, 0.4996667741545416), a0 = 1 + k / shelfQ + k * k;
+    Biquad shelf{(vh + vb * k / shelfQ + k * k) / a0, 2 * (k * k - vh) / a0,
+                 (vh - vb * k / shelfQ + k * k) / a0, 2 * (k * k - 1) / a0,
+                 (1 - k / shelfQ + k * k) / a0};
+    const double passHz = 38.13547087602444, passQ = 0.5003270373238773;
+    k = std::tan(M_PI * passHz / rate);
+    double p0 = 1 + k / passQ + k * k;
+    Biquad pass{1, -2, 1, 2 * (k * k - 1) / p0, (1 - k / passQ + k * k) / p0};
+    return {shelf, pass};
+}
+
+} // namespace
+
+double integratedLoudness(const std::vector<int16_t>& stereo, int rate) {
+    size_t frames = stereo.size() / 2;
+    std::vector<double> squares(frames);
+    for (int c = 0; c < 2; ++c) {
+        std::array<Biquad, 2> k = kWeighting(rate);
+        for (size_t i = 0; i < frames; ++i) {
+            double y = k[1].run(k[0].run(stereo[2 * i + size_t(c)] / 32768.0));
+            squares[i] += y * y;
+        }
+    }
+    // Blocks of 400 ms every 100 ms.
+    size_t step = size_t(rate) / 10, block = 4 * step;
+    std::vector<double> blocks;
+    double sum = 0;
+    std::vector<double> prefix(frames + 1);
+    for (size_t i = 0; i < frames; ++i)
+        prefix[i + 1] = prefix[i] + squares[i];
+    for (size_t start = 0; start + block <= frames; start += step)
+        blocks.push_back((prefix[start + block] - prefix[start]) / double(block));
+    auto lufs = [](double power) { return -0.691 + 10 * std::log10(power + 1e-30); };
+    auto gatedMean = [&](double gate) {
+        double total = 0;
+        size_t n = 0;
+        for (double b : blocks)
+            if (lufs(b) > gate) {
+                total += b;
+                ++n;
+            }
+        return n ? total / double(n) : 0.0;
+    };
+    sum = gatedMean(-70);
+    double relative = lufs(sum) - 10;
+    return lufs(gatedMean(relative));
+}
+
+double truePeakDb(const std::vector<int16_t>& stereo) {
+    // A windowed sinc of 12 taps a phase for the three points between samples.
+    constexpr int taps = 12, factor = 4;
+    double kernel[factor][taps];
+    for (int phase = 0; phase < factor; ++phase)
+        for (int t = 0; t < taps; ++t) {
+            double x = t - taps / 2 + 1 - double(phase) / factor;
+            double sinc = x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x);
+            double w = 0.5 + 0.5 * std::cos(M_PI * x / (taps / 2));
+            kernel[phase][t] = sinc * w;
+        }
+    double reach = 0; // the most a point between samples can exceed its largest neighbour by
+    for (int phase = 0; phase < factor; ++phase) {
+        double sum = 0;
+        for (int t = 0; t < taps; ++t)
+            sum += std::fabs(kernel[phase][t]);
+        reach = std::max(reach, sum);
+    }
+    size_t frames = stereo.size() / 2;
+    double peak = 0;
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = taps; i < frames; ++i) {
+            int largest = 0;
+            for (int t = 0; t < taps; ++t)
+                largest = std::max(largest, std::abs(int(stereo[2 * (i - size_t(t)) + size_t(c)])));
+            if (largest * reach / 32768.0 <= peak) continue;
+            for (int phase = 0; phase < factor; ++phase) {
+                double v = 0;
+                for (int t = 0; t < taps; ++t)
+                    v += kernel[phase][t] * stereo[2 * (i - size_t(t)) + size_t(c)];
+                peak = std::max(peak, std::fabs(v) / 32768.0);
+            }
+        }
+    return 20 * std::log10(peak + 1e-12);
 }

@@ -20,7 +20,22 @@ struct SongAnalysis {
     double rmsDb = -200;       // RMS of the window, dBFS
     double sideToMidDb = -200; // (L-R) against (L+R): how much of the mix is panned
     std::vector<double> secondRmsDb; // RMS of every whole second played, dBFS
+    // The form of the first pass, from the rows as they play.
+    double positionsPerPattern = 0; // order positions played per distinct pattern among them
+    double phraseReturns = 0;       // 64-row phrases that repeat an earlier one near-identically
 };
+
+// A played row: the (note, instrument) struck on each channel, 0 where none.
+using PlayedRow = std::vector<uint32_t>;
+// Of the phrases of 64 played rows, the share whose struck notes match an earlier phrase's in at
+// least 90 % of places (same row, channel, note and instrument, counted against the fuller one).
+double phraseReturnShare(const std::vector<PlayedRow>& rows);
+
+// ITU-R BS.1770 integrated loudness (K-weighted, gated at -70 LUFS and 10 LU under the
+// ungated mean) of interleaved stereo 16-bit frames, in LUFS.
+double integratedLoudness(const std::vector<int16_t>& stereo, int rate);
+// The largest sample between samples, from four-times oversampling, in dBTP.
+double truePeakDb(const std::vector<int16_t>& stereo);
 
 // RMS in dBFS of the whole seconds [from, to) of secondRmsDb (power average).
 double rmsOfSeconds(const SongAnalysis& a, int from, int to);

@@ -1,5 +1,7 @@
 #include "tests/songs/song_measures.h"
 
+#include "platform/png/png.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -203,13 +205,14 @@ void measureAudio(const std::vector<int16_t>& stereo, int rate, SongMeasures& ou
     for (size_t i = 0; i < size; ++i)
         window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / size);
     double total = 0, low = 0, high = 0;
-    std::vector<double> centroids, frameEnergy;
+    std::vector<double> centroids, frameEnergy, flatness;
     std::vector<std::complex<double>> bins(size);
     for (size_t start = 0; start + size <= frames; start += size / 2) {
         for (size_t i = 0; i < size; ++i)
             bins[i] = mono[start + i] * window[i];
         fft(bins);
-        double energy = 0, magnitude = 0, weighted = 0;
+        double energy = 0, magnitude = 0, weighted = 0, logSum = 0, bandSum = 0;
+        int band = 0;
         for (size_t k = 1; k < size / 2; ++k) {
             double hz = double(k) * rate / size, e = std::norm(bins[k]), a = std::sqrt(e);
             energy += e;
@@ -217,11 +220,19 @@ void measureAudio(const std::vector<int16_t>& stereo, int rate, SongMeasures& ou
             weighted += a * hz;
             if (hz < 250) low += e;
             if (hz > 8000) high += e;
+            if (hz >= 200 && hz <= 5000) {
+                logSum += std::log(e + 1e-20);
+                bandSum += e;
+                ++band;
+            }
         }
+        if (bandSum > 1e-6 * band)
+            flatness.push_back(10 * std::log10(std::exp(logSum / band) / (bandSum / band)));
         total += energy;
         frameEnergy.push_back(energy);
         centroids.push_back(magnitude > 0 ? weighted / magnitude : 0);
     }
+    out.flatnessDb = percentile(flatness, 0.5);
     out.below250 = total > 0 ? low / total : 0;
     out.above8k = total > 0 ? high / total : 0;
     // The centroid of frames that sound (within 40 dB of the mean frame).
@@ -276,10 +287,58 @@ std::string formatMeasures(const SongMeasures& m) {
                   "half-patterns copying the rhythm   %.2f\n"
                   "melodic steps of 1-2 semitones     %.2f\n"
                   "peak                               %.2f dBFS\n"
-                  "rms                                %.1f dBFS\n",
+                  "rms                                %.1f dBFS\n"
+                  "spectral flatness 0.2-5 kHz        %.1f dB\n",
                   m.bars, m.chordRepeatsAfter8, m.distinctProgressions, m.chordChangesPerBar,
                   m.drumShare, m.below250, m.above8k, m.centroidMedianHz, m.centroidSpreadOctaves,
                   m.levelMovementDb, m.singleCycleShare, m.halfPatternCopies, m.smallSteps,
-                  m.peakDb, m.rmsDb);
+                  m.peakDb, m.rmsDb, m.flatnessDb);
     return std::string(text) + "chords by bar (a/b: two chords in the bar)\n" + m.chords + "\n";
+}
+
+bool writeSelfSimilarity(const std::vector<int16_t>& stereo, int rate, const std::string& path) {
+    // 32 log-spaced bands from 60 Hz to 8 kHz, their log energies a vector a quarter second.
+    constexpr size_t size = 4096, bands = 32;
+    size_t hop = size_t(rate) / 4, frames = stereo.size() / 2;
+    std::vector<std::vector<double>> features;
+    std::vector<std::complex<double>> bins(size);
+    for (size_t start = 0; start + size <= frames; start += hop) {
+        for (size_t i = 0; i < size; ++i)
+            bins[i] = (stereo[2 * (start + i)] + stereo[2 * (start + i) + 1]) / 65536.0 *
+                      (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / size));
+        fft(bins);
+        std::vector<double> f(bands, 1e-9);
+        for (size_t k = 1; k < size / 2; ++k) {
+            double hz = double(k) * rate / size;
+            if (hz < 60 || hz >= 8000) continue;
+            f[size_t(std::log(hz / 60) / std::log(8000.0 / 60) * bands)] += std::norm(bins[k]);
+        }
+        double mean = 0;
+        for (double& v : f) {
+            v = std::log(v);
+            mean += v / bands;
+        }
+        double length = 0;
+        for (double& v : f) {
+            v -= mean;
+            length += v * v;
+        }
+        for (double& v : f)
+            v /= std::sqrt(length) + 1e-9;
+        features.push_back(f);
+    }
+    PngImage image;
+    image.width = image.height = uint32_t(features.size());
+    image.colour = PngColour::Grey8;
+    image.pixels.resize(features.size() * features.size());
+    for (size_t a = 0; a < features.size(); ++a)
+        for (size_t b = 0; b < features.size(); ++b) {
+            double dot = 0;
+            for (size_t k = 0; k < bands; ++k)
+                dot += features[a][k] * features[b][k];
+            image.pixels[a * features.size() + b] =
+                uint8_t(std::lround(255 * std::pow(std::clamp(dot, 0.0, 1.0), 3)));
+        }
+    std::string error;
+    return pngWriteFile(path, image, error);
 }

@@ -24,6 +24,7 @@ struct SongMeasures {
     double halfPatternCopies = 0;     // channel halves whose onsets copy the first half
     double smallSteps = 0;            // melodic steps of 1 or 2 semitones
     double peakDb = -200, rmsDb = -200;
+    double flatnessDb = -200; // median over sounding frames, 0.2-5 kHz
 };
 
 // Harmony, rhythm and samples of the first `seconds` of the module's orders; `drums` are the
@@ -32,6 +33,9 @@ void measurePatterns(const Module& m, const std::set<int>& drums, double seconds
                      SongMeasures& out);
 // Spectrum and level of interleaved stereo 16-bit frames at `rate`.
 void measureAudio(const std::vector<int16_t>& stereo, int rate, SongMeasures& out);
+// The self-similarity of the sound over time as a grey picture, one pixel a quarter second each
+// way: bright where two moments sound alike (repeated sections show as lines and blocks).
+bool writeSelfSimilarity(const std::vector<int16_t>& stereo, int rate, const std::string& path);
 // Energy of interleaved stereo 16-bit frames.
 double energyOf(const std::vector<int16_t>& stereo);
 

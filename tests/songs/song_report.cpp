@@ -2,6 +2,7 @@
 // song-report OUTDIR: for every song, its first 90 s as played by the program's own module
 // player (OUTDIR/song-N.wav) and the measures of how it is built and how it sounds
 // (OUTDIR/song-N.txt); a summary table on standard output.
+// song-report --compare OUTDIR FILE...: the same measures of other modules.
 // song-report --instruments ROW: each instrument of the row alone, its share of the energy and
 // where its spectrum sits.
 #include "platform/modplayer/modplayer.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -75,34 +77,202 @@ void writeWav(const std::string& path, const std::vector<int16_t>& stereo) {
 
 std::string instrumentTable(int row, int seconds);
 
+// The parts of a song, as the arranger gave them to instruments and channels.
+const char* const partNames[] = {"kick",   "snare", "hats", "perc", "bass",
+                                 "chords", "arp",   "lead", "echo"};
+constexpr int partCount = 9;
+
+int partOf(const SongPlan& plan, int channel, const Cell& c) {
+    const Roles& r = plan.roles;
+    int ins = c.instrument;
+    bool kit = r.kick == r.snare;
+    if (ins == r.kick || ins == r.kick2) {
+        if (!kit || c.note >= r.kickNote) return 0;
+        return 1;
+    }
+    if (ins == r.snare || ins == r.clap) return 1;
+    if (ins == r.hat || ins == r.openHat) return 2;
+    if (ins == r.perc || ins == r.crash) return 3;
+    if (channel == plan.ch.echo && plan.ch.echo != plan.ch.lead) return 8;
+    if (ins == r.bass) return 4;
+    if (ins == r.arp && channel == plan.ch.arp) return 6;
+    if (channel == plan.ch.lead) return 7;
+    return 5;
+}
+
+// The module with every note outside `part` taken out.
+Module soloPart(Module m, const SongPlan& plan, int part) {
+    for (Pattern& p : m.patterns)
+        for (int row = 0; row < p.rows; ++row)
+            for (int ch = 0; ch < p.channels; ++ch) {
+                Cell& c = p.at(row, ch);
+                if (c.note == noNote || c.note == noteOff || !c.instrument) continue;
+                if (partOf(plan, ch, c) != part) c = Cell();
+            }
+    return m;
+}
+
+struct Balance {
+    double share[partCount] = {};
+    double worstBarShare = 0; // the loudest part's share of a bar, the highest over the bars
+    int worstPart = -1, worstBar = -1;
+    int barsOverHalf = 0, bars = 0;
+    int overHalfBy[partCount] = {}; // bars each part outweighs the rest in
+};
+
+Balance balanceOf(int row, const Module& m, const SongPlan& plan, int seconds) {
+    Balance b;
+    double barSeconds = patternSeconds(plan) / 4;
+    size_t barFrames = size_t(barSeconds * rate), barCount = size_t(seconds / barSeconds);
+    std::vector<std::vector<double>> energy(partCount, std::vector<double>(barCount));
+    double total = 0;
+    for (int part = 0; part < partCount; ++part) {
+        std::vector<int16_t> audio = renderPlayer(fileOf(row, soloPart(m, plan, part)), seconds);
+        for (size_t bar = 0; bar < barCount; ++bar)
+            for (size_t i = 2 * bar * barFrames; i < 2 * (bar + 1) * barFrames; ++i)
+                energy[size_t(part)][bar] += double(audio[i]) * audio[i];
+        for (double e : energy[size_t(part)]) {
+            b.share[part] += e;
+            total += e;
+        }
+    }
+    for (double& v : b.share)
+        v /= total + 1e-9;
+    for (size_t bar = 0; bar < barCount; ++bar) {
+        double sum = 0, loudest = 0;
+        int which = 0;
+        for (int part = 0; part < partCount; ++part) {
+            double e = energy[size_t(part)][bar];
+            sum += e;
+            if (e > loudest) {
+                loudest = e;
+                which = part;
+            }
+        }
+        if (sum < 1e-4 * total / double(barCount)) continue;
+        ++b.bars;
+        double share = loudest / sum;
+        if (share > 0.5) {
+            ++b.barsOverHalf;
+            ++b.overHalfBy[which];
+        }
+        if (share > b.worstBarShare) {
+            b.worstBarShare = share;
+            b.worstPart = which;
+            b.worstBar = int(bar);
+        }
+    }
+    return b;
+}
+
+std::string formatBalance(const Balance& b) {
+    std::string out = "energy by part (solo renders)\n";
+    char line[160];
+    for (int part = 0; part < partCount; ++part) {
+        std::snprintf(line, sizeof line, "  %-7s %.3f\n", partNames[part], b.share[part]);
+        out += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "loudest part's largest share of a bar  %.2f (%s, bar %d)\n"
+                  "bars where one part outweighs the rest %d of %d\n",
+                  b.worstBarShare, b.worstPart >= 0 ? partNames[b.worstPart] : "-", b.worstBar,
+                  b.barsOverHalf, b.bars);
+    out += line;
+    for (int part = 0; part < partCount; ++part)
+        if (b.overHalfBy[part]) {
+            std::snprintf(line, sizeof line, "  %s outweighs the rest in %d bars\n",
+                          partNames[part], b.overHalfBy[part]);
+            out += line;
+        }
+    return out;
+}
+
+// The first pass of a module through the program's player: the whole of it, or `cap` seconds.
+std::vector<int16_t> renderFirstPass(const std::vector<uint8_t>& bytes, double loopSeconds,
+                                     int cap = 600) {
+    return renderPlayer(bytes, int(std::ceil(std::min<double>(loopSeconds, cap))));
+}
+
 int measureAll(const std::string& dir) {
     constexpr int seconds = 90;
-    std::printf("row repeat8 progressions changes/bar drums <250Hz >8kHz centroid_hz spread_oct "
-                "movement_db single_cycle half_copies small_steps peak_db rms_db\n");
+    std::printf("row lufs dbtp flat_db phrase_ret pos/pat drums >8kHz centroid_hz progressions "
+                "kick snare hats bass chords arp lead worst_bar_share bars_over_half\n");
     for (int row = 0; row < songCount; ++row) {
         Module m = composeRow(row);
-        const Roles& r = planOfRow(row).roles;
+        SongPlan plan = planOfRow(row);
+        const Roles& r = plan.roles;
         std::set<int> drums;
         for (int ins : {r.kick, r.kick2, r.snare, r.clap, r.hat, r.openHat, r.perc, r.crash})
             if (ins) drums.insert(ins);
         SongMeasures s;
         measurePatterns(m, drums, seconds, s);
-        std::vector<int16_t> audio = renderPlayer(fileOf(row, m), seconds);
+        std::vector<uint8_t> bytes = fileOf(row, m);
+        SongAnalysis form = analyseSong(bytes, row == fourChannelRow, 1, 0);
+        std::vector<int16_t> pass = renderFirstPass(bytes, form.loopSeconds);
+        double lufs = integratedLoudness(pass, rate), dbtp = truePeakDb(pass);
+        std::vector<int16_t> audio(
+            pass.begin(), pass.begin() + std::min(pass.size(), size_t(2 * rate * seconds)));
         measureAudio(audio, rate, s);
         double drumEnergy = energyOf(renderPlayer(fileOf(row, silenced(m, drums, true)), seconds));
         double toneEnergy = energyOf(renderPlayer(fileOf(row, silenced(m, drums, false)), seconds));
         s.drumShare = drumEnergy / (drumEnergy + toneEnergy + 1e-9);
+        Balance balance = balanceOf(row, m, plan, seconds);
         std::string base = dir + "/song-" + std::to_string(row);
         writeWav(base + ".wav", audio);
+        writeSelfSimilarity(audio, rate, base + "-similarity.png");
+        char head[400];
+        std::snprintf(head, sizeof head,
+                      "loudness, whole first pass (%.0f s)   %.1f LUFS\n"
+                      "true peak, whole first pass        %.1f dBTP\n"
+                      "order positions per pattern        %.2f\n"
+                      "4-bar phrases returning            %.2f\n",
+                      form.loopSeconds, lufs, dbtp, form.positionsPerPattern, form.phraseReturns);
         std::ofstream(base + ".txt")
             << m.name << " (row " << row << ", first " << seconds << " s, the program's player)\n"
-            << formatMeasures(s) << "each instrument alone\n"
+            << head << formatMeasures(s) << formatBalance(balance) << "each instrument alone\n"
             << instrumentTable(row, seconds);
-        std::printf("%d %.2f %d %.2f %.3f %.2f %.4f %.0f %.2f %.1f %.2f %.2f %.2f %.2f %.1f\n", row,
-                    s.chordRepeatsAfter8, s.distinctProgressions, s.chordChangesPerBar, s.drumShare,
-                    s.below250, s.above8k, s.centroidMedianHz, s.centroidSpreadOctaves,
-                    s.levelMovementDb, s.singleCycleShare, s.halfPatternCopies, s.smallSteps,
-                    s.peakDb, s.rmsDb);
+        std::printf("%d %.1f %.1f %.1f %.2f %.2f %.3f %.4f %.0f %d %.2f %.2f %.2f %.2f %.2f %.2f "
+                    "%.2f %.2f %d/%d\n",
+                    row, lufs, dbtp, s.flatnessDb, form.phraseReturns, form.positionsPerPattern,
+                    s.drumShare, s.above8k, s.centroidMedianHz, s.distinctProgressions,
+                    balance.share[0], balance.share[1], balance.share[2], balance.share[4],
+                    balance.share[5], balance.share[6], balance.share[7], balance.worstBarShare,
+                    balance.barsOverHalf, balance.bars);
+    }
+    return 0;
+}
+
+// Other modules (human-written ones, for comparison), measured the same way from their sound and
+// their rows as they play.
+int measureFiles(const std::string& dir, int count, char** paths) {
+    std::printf("file lufs dbtp flat_db phrase_ret pos/pat >8kHz centroid_hz\n");
+    for (int i = 0; i < count; ++i) {
+        std::ifstream in(paths[i], std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        std::string name = std::string(paths[i]);
+        name = name.substr(name.find_last_of('/') + 1);
+        bool fourChannel = bytes.size() > 1084 &&
+                           std::string(bytes.begin() + 1080, bytes.begin() + 1084) == "M.K.";
+        SongAnalysis form = analyseSong(bytes, fourChannel, 1, 0);
+        if (!form.loaded) {
+            std::fprintf(stderr, "song-report: cannot play %s\n", paths[i]);
+            return 1;
+        }
+        std::vector<int16_t> pass = renderFirstPass(bytes, form.loopSeconds, 300);
+        SongMeasures s;
+        std::vector<int16_t> audio(pass.begin(),
+                                   pass.begin() + std::min(pass.size(), size_t(2 * rate * 90)));
+        measureAudio(audio, rate, s);
+        writeSelfSimilarity(audio, rate, dir + "/" + name + "-similarity.png");
+        writeWav(dir + "/" + name + ".wav", audio);
+        char line[300];
+        std::snprintf(line, sizeof line, "%s %.1f %.1f %.1f %.2f %.2f %.4f %.0f\n", name.c_str(),
+                      integratedLoudness(pass, rate), truePeakDb(pass), s.flatnessDb,
+                      form.phraseReturns, form.positionsPerPattern, s.above8k, s.centroidMedianHz);
+        std::printf("%s", line);
+        std::ofstream(dir + "/" + name + ".txt") << name << " (first 90 s, the program's player)\n"
+                                                 << formatMeasures(s);
     }
     return 0;
 }
@@ -157,6 +327,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--instruments")
         return std::printf("%s", instrumentTable(std::atoi(argv[2]), 90).c_str()) < 0;
     if (argc == 2) return measureAll(argv[1]);
+    if (argc >= 4 && std::string(argv[1]) == "--compare")
+        return measureFiles(argv[2], argc - 3, argv + 3);
     std::printf("row size_kb speed tempo loop_s acc_a/min acc_b/min gap_a gap_b first_a first_b "
                 "notes in_range peak_db player_peak_db rms_db side_db\n");
     for (int row = 0; row < songCount; ++row) {
