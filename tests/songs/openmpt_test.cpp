@@ -65,7 +65,8 @@ class OpenmptSong : public testing::TestWithParam<int> {
 TEST_P(OpenmptSong, LoadsWithItsFormatAndLength) {
     std::string info = run("openmpt123 --info '" + path.string() + "' 2>&1");
     ASSERT_EQ(std::string::npos, info.find("exit status")) << info;
-    EXPECT_NE(std::string::npos, info.find(GetParam() == fourChannelRow ? "M.K." : "v1.04")) << info;
+    EXPECT_NE(std::string::npos, info.find(GetParam() == fourChannelRow ? "M.K." : "v1.04"))
+        << info;
     double expected = analyseSong(bytes, GetParam() == fourChannelRow, 1, 0).loopSeconds;
     EXPECT_NEAR(expected, durationOf(info), 1.0) << info;
 }

@@ -72,6 +72,25 @@ TEST_P(PlayerSong, AccentsArriveAsSyncsAndTheMinuteIsNotClipped) {
     }
 }
 
+// The whole first pass near the loudness of the modules users bring (-14 LUFS), by the mix and
+// not by clipping: its peaks between samples stay a decibel under full scale.
+TEST_P(PlayerSong, FirstPassIsNearFourteenLufsWithATruePeakUnderMinusOne) {
+    int row = GetParam();
+    std::vector<uint8_t> bytes = songFile(row);
+    double seconds = double(composeRow(row).orders.size()) * patternSeconds(planOfRow(row));
+    modInitOffline(rate);
+    ASSERT_NE(0, modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()),
+                              modLoadLoop | modLoadSensitiveRamp));
+    modMusicPlay();
+    std::vector<int16_t> audio(2 * size_t(seconds * rate / 4410 + 1) * 4410);
+    for (size_t at = 0; at < audio.size(); at += 2 * 4410)
+        modRenderOffline(audio.data() + at, 4410);
+    modFree();
+    audio.resize(2 * size_t(seconds * rate));
+    EXPECT_NEAR(integratedLoudness(audio, rate), -14.5, 1.5);
+    EXPECT_LE(truePeakDb(audio), -1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, PlayerSong, testing::Range(0, songCount));
 
 TEST(PlayerSongs, RowTwosInstrumentFiveReportsBothRegisters) {

@@ -169,7 +169,49 @@ TEST_P(Song, EveryStruckInstrumentSoundsAndEveryRoleIsHeard) {
     }
 }
 
+// Verses and choruses come back through the order list, patterns played again rather than
+// written anew, and with them the hook: whole 4-bar phrases return as they were.
+TEST_P(Song, SectionsAndHooksComeBack) {
+    const SongAnalysis& a = played(GetParam()).analysis;
+    EXPECT_GE(a.positionsPerPattern, 1.3);
+    EXPECT_GE(a.phraseReturns, 0.17);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, Song, testing::Range(0, songCount));
+
+// Phrases of 64 rows: ten notes each, of which a later phrase may change some.
+TEST(PhraseReturns, CountPhrasesMatchingAnEarlierOneInNineTenthsOfTheirNotes) {
+    auto phrase = [](int changed, uint32_t seed) {
+        std::vector<PlayedRow> rows(64, PlayedRow(2));
+        for (int k = 0; k < 10; ++k)
+            rows[size_t(k * 6)][size_t(k % 2)] = (seed + uint32_t(k)) << 8 | 1;
+        for (int k = 0; k < changed; ++k)
+            rows[size_t(k * 6)][size_t(k % 2)] += 1 << 8; // another note
+        return rows;
+    };
+    auto join = [](std::initializer_list<std::vector<PlayedRow>> parts) {
+        std::vector<PlayedRow> rows;
+        for (const auto& p : parts)
+            rows.insert(rows.end(), p.begin(), p.end());
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PlayedRow> rows;
+        double share;
+    } cases[] = {
+        {"a phrase, another, the first again", join({phrase(0, 40), phrase(0, 60), phrase(0, 40)}),
+         1.0 / 3},
+        {"one note of ten changed", join({phrase(0, 40), phrase(1, 40)}), 0.5},
+        {"two notes of ten changed", join({phrase(0, 40), phrase(2, 40)}), 0},
+        {"the same notes an octave apart", join({phrase(0, 40), phrase(0, 52)}), 0},
+        {"less than a phrase", std::vector<PlayedRow>(63, PlayedRow(2)), 0},
+        {"a trailing part phrase is not counted",
+         join({phrase(0, 40), phrase(0, 40), std::vector<PlayedRow>(10, PlayedRow(2))}), 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(phraseReturnShare(c.rows), c.share) << c.what;
+}
 
 TEST(Songs, LoudnessStaysWithinSixDecibelsFromSongToSong) {
     double low = 0, high = -200;
@@ -201,3 +243,50 @@ TEST(Songs, SameSourceGivesTheSameBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// Interleaved stereo: a sine of `hz` and `peak` (full scale 1) on both channels, started at
+// `phase`, after `silent` seconds of silence.
+std::vector<int16_t> sine(double hz, double peak, double seconds, double phase = 0,
+                          double silent = 0) {
+    constexpr int rate = 48000;
+    std::vector<int16_t> out(2 * size_t((seconds + silent) * rate));
+    for (size_t i = size_t(silent * rate); i < out.size() / 2; ++i) {
+        double v = peak * std::sin(2 * M_PI * hz * double(i) / rate + phase);
+        out[2 * i] = out[2 * i + 1] = int16_t(std::lround(32767 * v));
+    }
+    return out;
+}
+
+} // namespace
+
+// A 997 Hz tone on both channels reads its own level in LUFS (the K-weighting is flat there and
+// the channels add); silence is gated out; the true peak finds a crest between the samples.
+TEST(Loudness, ReadsTheReferenceToneAndGatesSilenceOut) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> audio;
+        double lufs, within;
+    } cases[] = {
+        {"-20 dBFS tone", sine(997, 0.1, 5), -20.0, 0.05},
+        {"-6 dBFS tone", sine(997, 0.5, 5), -6.0, 0.05},
+        // Only the blocks across the start of the tone, half silent, pull it down a little.
+        {"-20 dBFS tone after 5 s of silence", sine(997, 0.1, 5, 0, 5), -20.0, 0.2},
+        // The high-pass of the weighting takes most of a 20 Hz rumble away.
+        {"-20 dBFS at 20 Hz", sine(20, 0.1, 5), -33.3, 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(integratedLoudness(c.audio, 48000), c.lufs, c.within) << c.what;
+}
+
+TEST(Loudness, TruePeakFindsTheCrestBetweenSamples) {
+    // A quarter of the rate at 45 degrees: every sample sits at 0.707 of the crest.
+    std::vector<int16_t> between = sine(12000, 0.5, 1, M_PI / 4);
+    int largest = 0;
+    for (int16_t v : between)
+        largest = std::max(largest, std::abs(int(v)));
+    EXPECT_NEAR(20 * std::log10(largest / 32768.0), -9.0, 0.1);
+    EXPECT_NEAR(truePeakDb(between), -6.0, 0.3);
+    EXPECT_NEAR(truePeakDb(sine(997, 0.5, 1)), -6.0, 0.1);
+}

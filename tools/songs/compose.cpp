@@ -594,19 +594,38 @@ bool isTone(const std::vector<bool>& drum, const Cell& cell) {
            !(cell.instrument < drum.size() && drum[cell.instrument]);
 }
 
-// Drums at the song's mix; tones a step below them (a cell's volume replaces its sample's).
+// The level of an instrument (1 based): drums at the song's mix, tones a step below them, each
+// part at its own level on top.
+float levelOf(const SongPlan& plan, const std::vector<bool>& drum, int ins) {
+    const Roles& r = plan.roles;
+    const Levels& l = plan.levels;
+    float tone = plan.mix * plan.toneLevel;
+    if (ins == r.kick || ins == r.kick2) return plan.mix * l.kick;
+    if (ins == r.snare || ins == r.clap) return plan.mix * l.snare;
+    if (ins == r.hat || ins == r.openHat) return plan.mix * l.hat;
+    if (ins > 0 && size_t(ins) < drum.size() && drum[size_t(ins)]) return plan.mix;
+    if (ins == r.bass) return tone * l.bass;
+    bool pad = ins == r.pad || ins == r.stab, lead = ins == r.lead || ins == r.counter;
+    for (const Section& s : plan.sections) {
+        pad = pad || ins == s.pad;
+        lead = lead || ins == s.lead;
+    }
+    return ins <= 0 ? plan.mix : lead ? tone * l.lead : pad ? tone * l.pad : tone;
+}
+
+// A cell's volume replaces its sample's.
 void applyMix(Module& m, const SongPlan& plan) {
     std::vector<bool> drum = drumSlots(plan, m.instruments.size());
     auto scale = [](int v, float k) { return std::clamp(int(std::lround(v * k)), 0, 64); };
-    float tone = plan.mix * plan.toneLevel;
     for (size_t i = 0; i < m.instruments.size(); ++i)
         for (Sample& s : m.instruments[i].samples)
-            s.volume = uint8_t(scale(s.volume, drum[i + 1] ? plan.mix : tone));
+            s.volume = uint8_t(scale(s.volume, levelOf(plan, drum, int(i + 1))));
     for (Pattern& p : m.patterns)
         for (int row = 0; row < p.rows; ++row)
             for (int chn = 0; chn < p.channels; ++chn) {
                 Cell& cell = p.at(row, chn);
-                float k = isTone(drum, cell) ? tone : plan.mix;
+                bool struck = cell.note != noNote && cell.note != noteOff;
+                float k = struck ? levelOf(plan, drum, cell.instrument) : plan.mix;
                 if (cell.volume >= 0x10 && cell.volume <= 0x50)
                     cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k));
                 if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param, k));
@@ -673,10 +692,18 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
     bool amiga = plan.channels == 4;
     std::vector<bool> drum = drumSlots(plan, m.instruments.size());
     std::vector<int> chordVoicing, arpVoicing;
+    std::vector<std::pair<size_t, size_t>> played; // each section's orders
     for (size_t s = 0; s < plan.sections.size(); ++s) {
         const Section& section = plan.sections[s];
         if (int(s) == plan.loopSection) m.restart = int(m.orders.size());
-        for (int i = 0; i < section.patterns; ++i) {
+        size_t first = m.orders.size();
+        if (section.again >= 0) {
+            if (size_t(section.again) >= s) throw std::invalid_argument("a return plays ahead");
+            auto [from, to] = played[size_t(section.again)];
+            for (size_t o = from; o < to; ++o)
+                m.orders.push_back(m.orders[o]);
+        }
+        for (int i = 0; i < section.patterns && section.again < 0; ++i) {
             Pattern p(patternRows, plan.channels);
             Context c{plan, p, section, i, i + 1 == section.patterns, amiga};
             Random rng(plan.seed * 1000u + uint32_t(s) * 37u + uint32_t(i));
@@ -714,6 +741,7 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
             if (index == m.patterns.size()) m.patterns.push_back(std::move(p));
             m.orders.push_back(uint8_t(index));
         }
+        played.emplace_back(first, m.orders.size());
     }
     applyMix(m, plan);
     if (plan.duck && !amiga && plan.chords == ChordStyle::pad && plan.ch.kick >= 0)

@@ -48,6 +48,7 @@ struct Section {
     int pad = 0;
     int harmony = 0;   // which of the plan's progressions the section plays
     int transpose = 0; // semitones every tone of the section is lifted (a key change)
+    int again = -1;    // plays the patterns of this earlier section once more (a return)
 };
 
 // Instrument numbers (1 based, 0 = absent) and the note each drum is struck at.
@@ -63,6 +64,12 @@ struct Roles {
 struct Channels {
     int kick = 0, snare = 1, hat = 2, perc = 3, bass = 4, chord = 5, chordVoices = 3, arp = 8,
         lead = 9, echo = 10;
+};
+
+// Volumes of the parts against the song's mix (drums) and tone level (the rest).
+struct Levels {
+    float kick = 1, snare = 1, hat = 1; // snare with clap, hat with open hat
+    float bass = 1, pad = 1, lead = 1;  // pad with stabs, lead with counter-melody
 };
 
 struct SongPlan {
@@ -94,6 +101,9 @@ struct SongPlan {
     float mix = 1;         // scales every volume of the song
     float toneLevel = 0.5; // scales the tones' volumes against the drums'
     bool duck = true;      // pads dip after each kick and swell back
+    Levels levels;
+    float air = 0;   // breath noise in the sustained tones, against their own level
+    float drive = 0; // saturation baked into the samples: less peak against their body
 };
 
 Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments);

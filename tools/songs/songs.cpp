@@ -161,8 +161,8 @@ std::vector<Instrument> tranceInstruments(const SongPlan& p) {
     float r = 22050;
     return {
         kick(p.tempo, r / 2, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
-        hat(p.tempo, "closed hat", r, 54, 0.05f, 5, 160),
-        hat(p.tempo, "open hat", r, 56, 0.18f, 6, 96),
+        hat(p.tempo, "closed hat", r / 2, 54, 0.05f, 5, 160),
+        hat(p.tempo, "open hat", r / 2, 56, 0.18f, 6, 96),
         drum(p.tempo, "clap", clap(r / 2, 7), r / 2, 51, 52, 110),
         drum(p.tempo, "crash", hiHat(r / 2, 0.4f, 8), r / 2, 61, 40, 150),
         drum(p.tempo, "rim", tom(r, 400, 0.06f), r, 43, 40, 90),
@@ -187,7 +187,7 @@ std::vector<Instrument> electroInstruments(const SongPlan& p) {
     return {
         snare(p.tempo, r, 50,
               {.toneHz = 230, .tone = 0.7f, .noise = 0.7f, .decay = 0.12f, .brightness = 0.8f}, 31),
-        hat(p.tempo, "closed hat", r, 54, 0.035f, 32, 176),
+        hat(p.tempo, "closed hat", r / 2, 54, 0.035f, 32, 176),
         drum(p.tempo, "clap", clap(r, 33), r, 51, 50, 80),
         kick(p.tempo, r, 48,
              {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
@@ -242,7 +242,7 @@ std::vector<Instrument> drumAndBassInstruments(const SongPlan& p) {
         pad("dark pad", 16, 512, sawHarmonics(0.5f), 0, 128, 40, 51),
         kick(p.tempo, r, 48,
              {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
-        hat(p.tempo, "hat", r, 54, 0.03f, 52, 170),
+        hat(p.tempo, "hat", r / 2, 54, 0.03f, 52, 170),
         snare(p.tempo, r, 50,
               {.toneHz = 185, .tone = 0.6f, .noise = 0.9f, .decay = 0.2f, .brightness = 0.7f}, 53),
         withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
@@ -251,7 +251,7 @@ std::vector<Instrument> drumAndBassInstruments(const SongPlan& p) {
         withEnvelope(toneInstrument("bell", longTone("bell", fmTone(32, 1, 7, 0.9f), 2, 0.7f), 32,
                                     -12, 64, 110),
                      holdEnvelope(1, 40, 24), 0x300),
-        hat(p.tempo, "ride", r, 56, 0.3f, 55, 90),
+        hat(p.tempo, "ride", r / 2, 56, 0.3f, 55, 90),
         pluck("glass pluck", fmTone(32, 1, 3, 0.6f), 0, 96, 14),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 56), r / 2, 61, 36, 140),
         drum(p.tempo, "conga", tom(r, 220, 0.12f), r, 43, 44, 176),
@@ -274,7 +274,7 @@ std::vector<Instrument> funkInstruments(const SongPlan& p) {
               .decay = 0.22f,
               .click = 0.8f,
               .drive = 1.2f}),
-        hat(p.tempo, "hat", r, 54, 0.04f, 61, 176),
+        hat(p.tempo, "hat", r / 2, 54, 0.04f, 61, 176),
         snare(p.tempo, r, 50,
               {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
         withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(32, 1, 1, 0.7f), 2, 0.8f),
@@ -282,7 +282,7 @@ std::vector<Instrument> funkInstruments(const SongPlan& p) {
                      holdEnvelope(1, 30, 30), 0x400),
         kick(p.tempo, r, 45,
              {.startHz = 90, .endHz = 42, .sweep = 0.05f, .decay = 0.35f, .click = 0.2f}),
-        hat(p.tempo, "open hat", r, 56, 0.2f, 63, 84),
+        hat(p.tempo, "open hat", r / 2, 56, 0.2f, 63, 84),
         withVibrato(lead("clav lead", pulseCycle(32, 0.3f), 0, 150, 6144), 4, 8),
         drum(p.tempo, "conga", tom(r, 260, 0.12f), r, 43, 44, 84),
         drum(p.tempo, "crash", hiHat(r / 2, 0.7f, 64), r / 2, 61, 36, 150),
@@ -314,7 +314,7 @@ std::vector<Instrument> ambientInstruments(const SongPlan& p) {
                  {.toneHz = 420, .tone = 0.8f, .noise = 0.3f, .decay = 0.08f, .brightness = 0.9f},
                  72),
              r, 50, 50, 110),
-        hat(p.tempo, "shaker", r, 54, 0.07f, 73, 168),
+        hat(p.tempo, "shaker", r / 2, 54, 0.07f, 73, 168),
         withVibrato(lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }),
                          0, 150, 8192),
                     6, 10),
@@ -424,7 +424,7 @@ std::vector<Instrument> acidInstruments(const SongPlan& p) {
               .click = 0.6f,
               .drive = 3}),
         hat(p.tempo, "hat", r / 2, 54, 0.03f, 122, 170),
-        hat(p.tempo, "open hat", r, 56, 0.16f, 123, 90),
+        hat(p.tempo, "open hat", r / 2, 56, 0.16f, 123, 90),
         pad("dark pad", 16, 512, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
         drum(p.tempo, "rim", tom(r, 500, 0.04f), r, 43, 40, 96),
@@ -476,18 +476,25 @@ const SongPlan plans[songCount] = {
         .leadBase = 66,
         .leadSpan = 12,
         .pans = {128, 128, 160, 96, 128, 72, 128, 184, 200, 128, 64, 128},
-        .sections = {{2, chordPart | arpPart | hatPart | swellPart, 0},
-                     {2, tranceGroove | fillPart, 0},
-                     {4, tranceFull & ~percPart, 1, 0, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | chordPart | leadPart | counterPart, 2,
-                      12, 13, 2},
-                     {2, drums | bassPart | arpPart | fillPart, 0, 0, 0, 3},
-                     {4, tranceFull | fillPart, 1, 12, 0, 1},
+        .sections = {{2, chordPart | arpPart | hatPart | bassPart | swellPart, 0},
+                     {2, tranceGroove | arpPart | fillPart, 0, 0, 0, 3},
+                     {2, tranceFull | fillPart, 1, 0, 0, 1},
+                     {.again = 1},
+                     {.again = 2},
+                     {2,
+                      sparseDrums | kickPart | snarePart | hatPart | chordPart | leadPart |
+                          counterPart,
+                      2, 12, 13, 2},
+                     {.again = 2},
                      {2, tranceFull | counterPart, 3, 14, 0, 1, 2},
-                     {2, tranceGroove | arpPart | fillPart, 0}},
+                     {.again = 1}},
         .seed = 11,
-        .mix = 1.0f,
-        .toneLevel = 0.45f,
+        .mix = 1.081f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 
     // Row 1: electro in D harmonic minor, 128 BPM.
@@ -497,7 +504,8 @@ const SongPlan plans[songCount] = {
         .scale = {2, minor},
         .progressions = {{0, 0, 3, 3, 5, 5, 4, 4},
                          {0, 5, 3, 4, 0, 5, 6, 4, 3, 3, 0, 0, 5, 6, 4, 4},
-                         {5, 5, 3, 3, 6, 6, 4, 4}},
+                         {5, 5, 3, 3, 6, 6, 4, 4},
+                         {3, 4, 5, 5, 3, 4, 0, 0}},
         .raisedDominant = true,
         .drums = DrumStyle::electro,
         .bass = BassStyle::octave,
@@ -520,17 +528,23 @@ const SongPlan plans[songCount] = {
         .leadVibrato = 0x23,
         .pans = {128, 128, 176, 80, 128, 96, 128, 160, 60, 128, 200, 128},
         .sections = {{1, hatPart | bassPart | arpPart, 0},
-                     {2, electroGroove | chordPart | fillPart, 0},
-                     {4, electroGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | bassPart | arpPart | counterPart, 0,
-                      0, 0, 2},
-                     {2, electroGroove | arpPart | fillPart, 0},
-                     {4, electroGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                     {2, electroGroove | chordPart | arpPart, 3, 0, 0, 2},
-                     {2, electroGroove | chordPart | fillPart, 0}},
+                     {2, electroGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, electroGroove | chordPart | arpPart | fillPart, 0, 0, 0, 0},
+                     {.again = 1},
+                     {2,
+                      sparseDrums | kickPart | snarePart | hatPart | bassPart | arpPart |
+                          counterPart,
+                      0, 0, 0, 2},
+                     {2, electroGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 3},
+                     {.again = 1},
+                     {.again = 2}},
         .seed = 23,
-        .mix = 0.95f,
-        .toneLevel = 0.65f,
+        .mix = 1.082f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 
     // Row 2: chiptune in G major, 150 BPM (speed 3).
@@ -542,7 +556,8 @@ const SongPlan plans[songCount] = {
         .scale = {7, major},
         .progressions = {{0, 4, 5, 3, 0, 4, 3, 4},
                          {3, 4, 0, 5, 3, 4, 0, 0, 1, 4, 0, 5, 3, 4, 0, 0},
-                         {5, 5, 1, 1, 3, 3, 4, 4}},
+                         {5, 5, 1, 1, 3, 3, 4, 4},
+                         {1, 4, 0, 5, 1, 4, 3, 4}},
         .drums = DrumStyle::chip,
         .bass = BassStyle::chip,
         .chords = ChordStyle::chipArp,
@@ -574,17 +589,22 @@ const SongPlan plans[songCount] = {
         .leadVibrato = 0x44,
         .pans = {128, 150, 128, 80, 176, 110, 200, 128},
         .sections = {{1, chordPart | bassPart, 0},
-                     {2, chiptuneGroove | leadPart | echoPart, 1},
-                     {2, chiptuneGroove | arpPart | fillPart, 0, 0, 0, 1},
-                     {2, chiptuneGroove | leadPart | echoPart, 2},
-                     {2, sparseDrums | kickPart | snarePart | chordPart | counterPart, 0, 0, 0, 2},
-                     {2, chiptuneGroove | arpPart | leadPart | fillPart, 3, 0, 0, 1},
-                     {2, chiptuneGroove | leadPart | echoPart, 1},
-                     {2, chiptuneGroove | arpPart | counterPart | fillPart, 4, 0, 0, 2},
-                     {2, chiptuneGroove | arpPart | leadPart | fillPart, 2, 0, 0, 1, 2}},
+                     {2, chiptuneGroove | leadPart | echoPart, 1, 0, 0, 0},
+                     {2, chiptuneGroove | arpPart | leadPart | fillPart, 2, 0, 0, 1},
+                     {.again = 1},
+                     {2, sparseDrums | kickPart | snarePart | hatPart | chordPart | counterPart, 0,
+                      0, 0, 2},
+                     {.again = 2},
+                     {2, chiptuneGroove | arpPart | counterPart | fillPart, 4, 0, 0, 3},
+                     {.again = 1},
+                     {.again = 2}},
         .seed = 37,
-        .mix = 1.0f,
-        .toneLevel = 0.65f,
+        .mix = 1.2f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 
     // Row 3: drum and bass in E minor, 172 BPM (speed 3).
@@ -618,16 +638,24 @@ const SongPlan plans[songCount] = {
         .leadSpan = 10,
         .leadVibrato = 0x46,
         .pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128},
-        .sections = {{2, chordPart | hatPart | swellPart, 0},
-                     {4, drumAndBassGroove | fillPart, 0, 0, 0, 3},
-                     {4, drumAndBassGroove | percPart | leadPart | echoPart, 1, 0, 0, 1},
-                     {4, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
-                     {4, drumAndBassGroove | percPart | arpPart | fillPart, 0, 0, 0, 3},
-                     {4, drumAndBassGroove | percPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                     {4, drumAndBassGroove | arpPart | counterPart, 3, 0, 0, 2},
-                     {2, drumAndBassGroove | percPart | fillPart, 0}},
+        .sections = {{2, chordPart | hatPart | arpPart | bassPart | swellPart, 0},
+                     {2, drumAndBassGroove | fillPart, 0, 0, 0, 3},
+                     {2, drumAndBassGroove | percPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {.again = 2},
+                     {2, sparseDrums | kickPart | snarePart | hatPart | chordPart | arpPart, 0, 0,
+                      0, 2},
+                     {.again = 1},
+                     {.again = 2},
+                     {2, drumAndBassGroove | arpPart | counterPart | percPart, 3, 0, 0, 0},
+                     {.again = 2}},
+        .loopSection = 2, // back to the chorus the song ends on
         .seed = 41,
-        .mix = 1.0f,
+        .mix = 1.228f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 
     // Row 4: funk in D# dorian, 104 BPM.
@@ -637,7 +665,8 @@ const SongPlan plans[songCount] = {
         .scale = {3, dorian},
         .progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
                          {0, 3, 0, 3, 1, 4, 0, 0, 2, 3, 1, 4, 0, 3, 1, 4},
-                         {5, 5, 3, 3, 1, 1, 4, 4}},
+                         {5, 5, 3, 3, 1, 1, 4, 4},
+                         {1, 1, 4, 4, 0, 0, 3, 3}},
         .cadence = 3,
         .sevenths = true,
         .drums = DrumStyle::funk,
@@ -668,22 +697,31 @@ const SongPlan plans[songCount] = {
         .leadSpan = 14,
         .leadVibrato = 0x24,
         .pans = {128, 120, 176, 84, 128, 64, 112, 144, 192, 128, 100, 128},
-        .sections = {{1, kickPart | hatPart | bassPart, 0},
-                     {2, funkGroove | chordPart | fillPart, 0},
-                     {4, funkGroove | chordPart | leadPart, 1, 0, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | bassPart | chordPart, 0, 0, 0, 2},
-                     {2, funkGroove | chordPart | counterPart | fillPart, 0},
-                     {4, funkGroove | chordPart | leadPart | fillPart, 2, 0, 0, 1},
-                     {2, funkGroove | chordPart | counterPart | fillPart, 0, 0, 0, 2}},
+        .sections =
+            {{2, sparseDrums | kickPart | snarePart | hatPart | bassPart | chordPart, 0, 0, 0, 3},
+             {2, funkGroove | chordPart | fillPart, 0, 0, 0, 0},
+             {2, funkGroove | chordPart | leadPart, 1, 0, 0, 1},
+             {2, sparseDrums | kickPart | snarePart | hatPart | bassPart | chordPart | counterPart,
+              0, 0, 0, 2},
+             {.again = 2},
+             {.again = 1},
+             {2, funkGroove | chordPart | leadPart | counterPart | fillPart, 2, 0, 0, 1, 2},
+             {.again = 2}},
+        .loopSection = 2, // back to the chorus the song ends on
         .seed = 53,
-        .mix = 1.0f,
+        .mix = 1.021f,
+        .toneLevel = 0.782f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.45f,
+        .drive = 2.5f,
     },
 
     // Row 5: ambient in C# lydian, 84 BPM (speed 8).
     SongPlan{
         .name = "tidal glass",
         .channels = 12,
-        .speed = 8,
+        .speed = 6,
         .tempo = 112,
         .scale = {1, lydian},
         .progressions = {{0, 0, 1, 1, 5, 5, 4, 4},
@@ -715,19 +753,25 @@ const SongPlan plans[songCount] = {
         .leadSpan = 9,
         .leadVibrato = 0x35,
         .pans = {128, 110, 168, 90, 128, 60, 100, 156, 196, 176, 128, 80},
-        .sections = {{1, chordPart | bassPart | swellPart, 0},
-                     {2, ambientCalm | arpPart, 0},
-                     {2, ambientCalm | leadPart | echoPart, 1, 0, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | chordPart | arpPart | counterPart, 0,
-                      0, 8, 2},
-                     {2, ambientCalm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 3},
-                     {2, ambientCalm | arpPart | percPart | counterPart, 0, 0, 0, 2},
-                     {2, ambientCalm | leadPart | echoPart, 3, 0, 0, 1},
-                     {1, ambientCalm | arpPart, 0}},
+        .sections = {{2, chordPart | bassPart | arpPart | swellPart, 0, 0, 0, 0},
+                     {2, ambientCalm | arpPart, 0, 0, 0, 1},
+                     {2, ambientCalm | leadPart | echoPart, 1, 0, 0, 2},
+                     {.again = 1},
+                     {2,
+                      sparseDrums | kickPart | snarePart | hatPart | chordPart | arpPart |
+                          counterPart,
+                      0, 0, 8, 3},
+                     {.again = 2},
+                     {2, ambientCalm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 0},
+                     {.again = 2}},
         .seed = 67,
-        .mix = 1.0f,
-        .toneLevel = 0.4f,
+        .mix = 1.095f,
+        .toneLevel = 0.782f,
         .duck = false, // the pads float over the slow beat
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.182f, .lead = 1.2f},
+        .air = 1.0f,
+        .drive = 3.5f,
     },
 
     // Row 6: a four-channel ProTracker piece in A harmonic minor, 125 BPM.
@@ -737,7 +781,8 @@ const SongPlan plans[songCount] = {
         .scale = {9, minor},
         .progressions = {{0, 0, 5, 5, 3, 3, 4, 4},
                          {0, 5, 3, 4, 0, 5, 3, 4, 5, 5, 2, 2, 3, 3, 4, 4},
-                         {3, 3, 0, 0, 5, 5, 4, 4}},
+                         {3, 3, 0, 0, 5, 5, 4, 4},
+                         {5, 3, 0, 4, 5, 3, 4, 4}},
         .raisedDominant = true,
         .drums = DrumStyle::amiga,
         .bass = BassStyle::walking,
@@ -768,16 +813,23 @@ const SongPlan plans[songCount] = {
         .arpBase = 41,
         .leadBase = 57,
         .leadSpan = 8,
-        .sections = {{1, chordPart | hatPart, 0},
-                     {2, proTrackerGroove, 0},
-                     {4, proTrackerGroove | leadPart, 1, 6, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | bassPart | leadPart, 2, 7, 0, 2},
-                     {2, drums | bassPart | arpPart | percPart | fillPart, 0},
-                     {4, proTrackerGroove | leadPart | fillPart, 3, 5, 0, 1},
-                     {2, proTrackerGroove | percPart | leadPart, 1, 9, 0, 2},
-                     {2, proTrackerGroove | fillPart, 0}},
+        .sections = {{1, chordPart | hatPart | bassPart, 0},
+                     {2, proTrackerGroove | leadPart, 1, 6, 0, 0},
+                     {2, proTrackerGroove | leadPart | fillPart, 3, 5, 0, 1},
+                     {.again = 1},
+                     {.again = 2},
+                     {2, sparseDrums | kickPart | snarePart | hatPart | bassPart | leadPart, 2, 7,
+                      0, 2},
+                     {2, drums | bassPart | arpPart | percPart | leadPart | fillPart, 2, 9, 0, 3},
+                     {.again = 2},
+                     {.again = 2}},
         .seed = 79,
-        .mix = 0.65f,
+        .mix = 0.851f,
+        .toneLevel = 0.8f,
+        .levels =
+            {.kick = 1.0f, .snare = 1.2f, .hat = 1.6f, .bass = 0.8f, .pad = 0.578f, .lead = 0.9f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 
     // Row 7: synth-pop in C minor, 118 BPM.
@@ -810,16 +862,24 @@ const SongPlan plans[songCount] = {
         .leadSpan = 12,
         .leadVibrato = 0x33,
         .pans = {128, 128, 160, 96, 128, 72, 128, 184, 190, 128, 70, 128},
-        .sections = {{1, chordPart | arpPart, 0},
-                     {2, synthPopGroove | arpPart | fillPart, 0},
-                     {4, synthPopGroove | leadPart | echoPart, 1, 0, 0, 1},
-                     {2, synthPopGroove | percPart | arpPart | counterPart | fillPart, 0, 0, 13, 2},
-                     {4, synthPopGroove | percPart | leadPart | echoPart, 2, 12, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | chordPart | arpPart, 0, 0, 0, 2},
-                     {4, synthPopGroove | percPart | leadPart | arpPart | fillPart, 1, 0, 0, 1, 2},
-                     {2, synthPopGroove | arpPart | fillPart, 0}},
+        .sections =
+            {{1, chordPart | arpPart, 0},
+             {2, synthPopGroove | arpPart | fillPart, 0, 0, 0, 0},
+             {2, synthPopGroove | leadPart | echoPart | percPart, 1, 0, 0, 1},
+             {.again = 1},
+             {.again = 2},
+             {2, sparseDrums | kickPart | snarePart | hatPart | chordPart | arpPart | counterPart,
+              0, 0, 13, 2},
+             {.again = 2},
+             {2, synthPopGroove | percPart | leadPart | arpPart | fillPart, 1, 12, 0, 1, 2}},
+        .loopSection = 2, // back to the chorus the song ends on
         .seed = 97,
-        .mix = 1.0f,
+        .mix = 0.899f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.6f,
+        .drive = 3.5f,
     },
 
     // Row 8: big beat in G minor, 100 BPM.
@@ -829,7 +889,8 @@ const SongPlan plans[songCount] = {
         .scale = {7, minor},
         .progressions = {{0, 0, 3, 3, 0, 0, 4, 3},
                          {0, 0, 3, 3, 5, 5, 4, 4, 0, 6, 3, 3, 5, 6, 4, 4},
-                         {3, 3, 6, 6, 5, 5, 4, 4}},
+                         {3, 3, 6, 6, 5, 5, 4, 4},
+                         {0, 6, 3, 3, 0, 6, 4, 4}},
         .drums = DrumStyle::bigBeat,
         .bass = BassStyle::walking,
         .chords = ChordStyle::stabs,
@@ -852,16 +913,22 @@ const SongPlan plans[songCount] = {
         .leadSpan = 11,
         .leadVibrato = 0x45,
         .pans = {128, 128, 166, 90, 128, 70, 128, 186, 200, 128, 60, 128},
-        .sections = {{1, kickPart | snarePart | hatPart, 0},
-                     {2, bigBeatGroove | chordPart | fillPart, 0},
-                     {4, bigBeatGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
-                     {2, sparseDrums | kickPart | snarePart | arpPart | counterPart, 0, 0, 0, 2},
-                     {2, bigBeatGroove | arpPart | chordPart | fillPart, 0},
-                     {4, bigBeatGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                     {2, bigBeatGroove | arpPart, 3, 0, 0, 2}},
+        .sections = {{2, kickPart | snarePart | hatPart | bassPart, 0, 0, 0, 3},
+                     {2, bigBeatGroove | chordPart | fillPart, 0, 0, 0, 0},
+                     {2, bigBeatGroove | chordPart | leadPart | echoPart, 1, 0, 0, 1},
+                     {2, sparseDrums | kickPart | snarePart | hatPart | arpPart | counterPart, 0, 0,
+                      0, 2},
+                     {.again = 2},
+                     {.again = 1},
+                     {.again = 2},
+                     {2, bigBeatGroove | arpPart | chordPart | fillPart, 2, 0, 0, 3}},
         .seed = 103,
-        .mix = 1.0f,
-        .toneLevel = 0.65f,
+        .mix = 0.943f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.6f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 3.5f,
     },
 
     // Row 9: acid techno in F phrygian, 132 BPM (speed 4).
@@ -898,16 +965,22 @@ const SongPlan plans[songCount] = {
         .leadVibrato = 0x26,
         .pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128},
         .sections = {{1, kickPart | hatPart | bassPart, 0},
-                     {2, acidGroove | snarePart | fillPart, 0},
-                     {4, acidGroove | chordPart, 0, 0, 0, 1},
-                     {2, acidGroove | chordPart | arpPart | fillPart, 0, 0, 0, 3},
-                     {2, sparseDrums | kickPart | snarePart | chordPart | leadPart, 1, 0, 0, 2},
-                     {4, acidGroove | chordPart | leadPart | echoPart | fillPart, 2, 0, 0, 1},
-                     {4, acidGroove | arpPart, 0, 0, 0, 4},
-                     {2, acidGroove | chordPart | fillPart, 0}},
+                     {2, acidGroove | snarePart | fillPart, 0, 0, 0, 0},
+                     {2, acidGroove | chordPart | leadPart | echoPart, 2, 0, 0, 1},
+                     {.again = 1},
+                     {2, sparseDrums | kickPart | snarePart | hatPart | chordPart | leadPart, 1, 0,
+                      0, 2},
+                     {.again = 2},
+                     {2, acidGroove | arpPart | chordPart | fillPart, 0, 0, 0, 3},
+                     {.again = 2},
+                     {2, acidGroove | arpPart, 0, 0, 0, 4}},
         .seed = 109,
-        .mix = 1.0f,
-        .toneLevel = 0.65f,
+        .mix = 1.082f,
+        .toneLevel = 0.85f,
+        .levels =
+            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.297f, .lead = 1.2f},
+        .air = 0.3f,
+        .drive = 2.0f,
     },
 };
 
@@ -916,11 +989,62 @@ const InstrumentsOf instrumentsOf[songCount] = {
     tranceInstruments,  electroInstruments, chiptuneInstruments,   drumAndBassInstruments,
     funkInstruments,    ambientInstruments, proTrackerInstruments, synthPopInstruments,
     bigBeatInstruments, acidInstruments};
+// Breath in the sustained tones: soft noise under each loop, as many detuned voices and a bow
+// or a breath would give. Drums and one-shots keep their own sound.
+void addAir(Instrument& ins, float amount, uint32_t seed) {
+    Random rng(seed);
+    for (Sample& s : ins.samples) {
+        if (s.loop == LoopType::none || s.data.empty()) continue;
+        double power = 0;
+        for (int8_t v : s.data)
+            power += double(v) * v;
+        float rms = float(std::sqrt(power / double(s.data.size())));
+        Wave noise(s.data.size());
+        float low = 0, lower = 0;
+        for (float& v : noise) {
+            low += 0.12f * (rng.uniform() * 2 - 1 - low);
+            lower += 0.12f * (low - lower);
+            v = lower;
+        }
+        float noisePeak = 1e-9f, mixed = 1e-9f;
+        for (float v : noise)
+            noisePeak = std::max(noisePeak, std::fabs(v));
+        Wave out(s.data.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] = s.data[i] + amount * rms * 3 * noise[i] / noisePeak;
+            mixed = std::max(mixed, std::fabs(out[i]));
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            s.data[i] = int8_t(std::lround(out[i] * std::min(1.0f, 127.0f / mixed)));
+    }
+}
+
+// A soft clip (tanh) of every sample, back to full scale: its peaks come down against its body.
+void saturate(Instrument& ins, float drive) {
+    for (Sample& s : ins.samples) {
+        float peak = 1e-9f;
+        Wave w(s.data.size());
+        for (size_t i = 0; i < w.size(); ++i) {
+            w[i] = std::tanh(drive * s.data[i] / 127.0f);
+            peak = std::max(peak, std::fabs(w[i]));
+        }
+        for (size_t i = 0; i < w.size(); ++i)
+            s.data[i] = int8_t(std::lround(127 * w[i] / peak));
+    }
+}
+
 } // namespace
 
 Module composeRow(int row) {
     SongPlan plan = planOfRow(row);
-    return composeSong(plan, instrumentsOf[row](plan));
+    std::vector<Instrument> instruments = instrumentsOf[row](plan);
+    if (plan.air > 0)
+        for (size_t i = 0; i < instruments.size(); ++i)
+            addAir(instruments[i], plan.air, plan.seed * 613u + uint32_t(i));
+    if (plan.drive > 0)
+        for (Instrument& ins : instruments)
+            saturate(ins, plan.drive);
+    return composeSong(plan, std::move(instruments));
 }
 
 SongPlan planOfRow(int row) {
