@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <SDL.h>
+
+#include "platform/window/error_box.h"
 
 namespace {
 
@@ -39,10 +37,6 @@ int keyOf(SDL_Scancode code) {
     default:
         return 0;
     }
-}
-
-void endBoxGroup(int) {
-    kill(0, SIGKILL);
 }
 
 // SDL's drivers that open no window anyone can see.
@@ -156,26 +150,7 @@ void windowErrorBox(const char* text, const char* caption, const char* program) 
     // with their default actions back, they end the program as they end any other.
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_DFL);
-    // SDL shows the box from a process of its own, which would outlive the program. The box is
-    // shown from a child in a process group of its own, which the program's end, by any signal,
-    // ends whole.
-    const pid_t programPid = getpid();
-    pid_t child = fork();
-    if (child < 0) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, windowState.window);
-        return;
-    }
-    if (child == 0) {
-        setpgid(0, 0);
-        std::signal(SIGTERM, endBoxGroup);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != programPid) _exit(0);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    showErrorBox(text, caption, windowState.window);
 }
 
 void windowExitProcess(int code) {
