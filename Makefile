@@ -1,13 +1,15 @@
 # The two commands of README.md: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
 .PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
-        accent-report package install uninstall format clean
+        accent-report package install uninstall format clean web serve-web test-web
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -29,13 +31,14 @@ run: setup-run
 	./$(BUILD)/vantrel
 
 # Every test: the normal build's whole suite, then the unit tests under the sanitizers, then the
-# fuzzers for a short, bounded time. A failing stage does not hide the later ones: all three run,
-# and the target fails if any of them failed.
+# fuzzers for a short, bounded time, then the page in headless Chromium. A failing stage does not
+# hide the later ones: all four run, and the target fails if any of them failed.
 test: build
 	@status=0; \
 	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
 	$(MAKE) test-asan || status=1; \
 	$(MAKE) fuzz || status=1; \
+	$(MAKE) test-web || status=1; \
 	[ $$status -eq 0 ] || echo "make test: a stage failed (see above)"; \
 	exit $$status
 
@@ -43,6 +46,18 @@ test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L unit --timeout 600
+
+# The intro as a web page in $(WEB_BUILD)/site, and a server for it on http://127.0.0.1:8080/.
+web:
+	bash scripts/web.sh $(WEB_BUILD) $(BUILD) $(JOBS)
+
+# The page's tests in headless Chromium (its shot against the desktop's frame, the running show,
+# the user's modules); the page's screenshot lands in $(WEB_BUILD)/test-out/page.png.
+test-web: build
+	bash scripts/web-test.sh $(WEB_BUILD) $(BUILD) $(JOBS)
+
+serve-web: web
+	node web/serve.js $(WEB_BUILD)/site $(WEB_PORT)
 
 fuzz: setup
 	bash scripts/fuzz.sh
@@ -100,4 +115,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vantrel needs, in two lists: what building and running the
-# program needs, and what the tests need on top of that.
+# Installs the Debian packages that Vantrel needs, in lists: what building and running the
+# program needs, what the page adds (make web), and what the tests need on top of them.
 #   bash scripts/setup.sh run    the first list only (`make run`)
-#   bash scripts/setup.sh        both lists (`make test`, .ci/run)
+#   bash scripts/setup.sh web    the first list and the page's compiler (`make web`)
+#   bash scripts/setup.sh        every list (`make test`, .ci/run)
 set -euo pipefail
 
 run_packages=(
@@ -21,12 +22,20 @@ test_packages=(
   lintian desktop-file-utils man-db groff-base file
 )
 
+# The page (make web): the compiler for the browser, and acorn for its optimizer. The browser
+# tests add the browser itself.
+web_packages=(emscripten node-acorn)
+web_test_packages=(chromium)
+
 packages=("${run_packages[@]}")
 case "${1:-test}" in
   run) ;;
-  test) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+  web) packages+=("${web_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|web|test]" >&2; exit 2 ;;
 esac
+# The browser tests' driver comes from npm, which this machine's node may bring along.
+if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
