@@ -90,7 +90,7 @@ async function runningShowPlaysAndTakesKeys(browser, base) {
   await page.waitForFunction(() => window.vantrel.audioTime > 0.2, null, { timeout: 30000 });
   const first = await vantrel(page);
   const wallStart = Date.now();
-  await page.waitForTimeout(3000);
+  await page.waitForTimeout(5000);
   const second = await vantrel(page);
   const wall = (Date.now() - wallStart) / 1000;
   const heard = second.audioTime - first.audioTime;
@@ -140,6 +140,40 @@ async function ownModulesBecomeThePlaylist(browser, base) {
   await page.close();
 }
 
+// A browser window of another shape: the canvas takes its size and the picture keeps 4:3 in the
+// middle, black bars at the sides.
+async function pictureKeepsItsShapeWithBlackBars(browser, base) {
+  const { page } = await openPage(browser, base);
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.waitForFunction(() => window.vantrel.songs > 0, null, { timeout: 120000 });
+  await page.mouse.click(640, 360);
+  await page.waitForFunction(() => window.vantrel.audioTime > 0.5, null, { timeout: 30000 });
+  const size = await page.evaluate(() => {
+    const c = document.querySelector("canvas");
+    return [c.width, c.height];
+  });
+  assert.deepStrictEqual(size, [1280, 720], "the canvas has the window's pixels");
+  const png = (await page.locator("canvas").first().screenshot()).toString("base64");
+  // The picture is 960 x 720 from x = 160: mean brightness of the bars and of the picture.
+  const [bars, picture] = await page.evaluate(async (base64) => {
+    const blob = await (await fetch("data:image/png;base64," + base64)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const mean = (x, w) => {
+      const d = context.getImageData(x, 0, w, bitmap.height).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      return sum / (d.length / 4) / 3;
+    };
+    return [Math.max(mean(0, 156), mean(1124, 156)), mean(164, 952)];
+  }, png);
+  assert.strictEqual(bars, 0, "the bars are black");
+  assert.ok(picture > 20, `the picture shows between them (mean brightness ${picture})`);
+  await page.close();
+}
+
 async function main() {
   const server = await new Promise((resolve) => serve(args.site, 0, (s, port) => resolve([s, port])));
   const base = `http://127.0.0.1:${server[1]}/`;
@@ -147,7 +181,7 @@ async function main() {
                                           args: browserArgs });
   let failed = 0;
   for (const test of [shotMatchesTheDesktopFrame, runningShowPlaysAndTakesKeys,
-                      ownModulesBecomeThePlaylist]) {
+                      ownModulesBecomeThePlaylist, pictureKeepsItsShapeWithBlackBars]) {
     const start = Date.now();
     try {
       await test(browser, base);
