@@ -21,7 +21,14 @@ if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   for part in RENDER JOYSTICK HAPTIC HIDAPI POWER SENSOR LOCALE MISC FILESYSTEM LOADSO; do
     off+=("-DSDL_$part=OFF")
   done
-  emcmake cmake -S "$sources/sdl2" -B "$work/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # Its configure's answers for the toolchain and version they were found with, else its checks.
+  checks=()
+  if emcc --version | grep -q ' 3\.1\.6 ' && grep -Eq 'SDL_PATCHLEVEL +5$' \
+    "$sources/sdl2/include/SDL_version.h" && grep -Eq 'SDL_MINOR_VERSION +26$' \
+    "$sources/sdl2/include/SDL_version.h"; then
+    checks=(-C "$root/web/sdl2-checks.cmake")
+  fi
+  emcmake cmake "${checks[@]}" -S "$sources/sdl2" -B "$work/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON "${off[@]}" \
     >"$work/sdl2.log"
