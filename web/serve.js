@@ -22,7 +22,7 @@ function serve(dir, port, ready) {
     if (name.endsWith("/")) name += "index.html";
     // Only files inside the folder: a path that climbs out of it is not found.
     const file = path.resolve(root, "." + path.posix.normalize("/" + name));
-    if (!file.startsWith(root + path.sep) || request.method !== "GET") {
+    if (!file.startsWith(root + path.sep) || !["GET", "HEAD"].includes(request.method)) {
       response.writeHead(404).end();
       return;
     }
@@ -37,7 +37,7 @@ function serve(dir, port, ready) {
         "Cross-Origin-Embedder-Policy": "require-corp",
         "Cache-Control": "no-cache",
       });
-      response.end(bytes);
+      response.end(request.method === "HEAD" ? undefined : bytes);
     });
   });
   server.listen(port, "127.0.0.1", () => ready(server, server.address().port));
