@@ -83,8 +83,10 @@ struct FramePassHooks {
 bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hooks = {});
 // The same frame without a picture: everything it changes in the scene (the clock, the heard
 // hits, the metaballs' phase, the fade, the keyboard and song switching), nothing drawn. Frames
-// replayed up to a time, then run, give the pictures a run from the start gives there.
+// replayed up to a time, then run, give the pictures a run from the start gives there. The
+// program runs these while its window is hidden or minimised.
 bool replayFrame(uint64_t timerMs, const KeySource& keys);
+
 
 // Draws frames through every pass without showing them or changing the scene or the device, so
 // that the driver has compiled every program and state variant before the first real frame.

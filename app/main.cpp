@@ -9,6 +9,9 @@
 #include "platform/gfx/gfx.h"
 #include "platform/window/window.h"
 
+// How often a hidden window's loop steps the clock and the songs, milliseconds.
+constexpr uint32_t hiddenWakeMs = 100;
+
 int main(int argc, char** argv) {
     ProgramOptions options;
     CommandLine line = programCommandLine(options);
@@ -37,6 +40,12 @@ int main(int argc, char** argv) {
         startSampleSteps(windowRefreshRate(), gfxBackBufferSamples(), options.samples != 0);
     FrameStats stats;
     for (;;) {
+        if (windowHidden()) {
+            // Nothing to draw: wake for the window's events or a tenth of a second.
+            if (replayFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
+            windowWaitEvents(hiddenWakeMs);
+            continue;
+        }
         if (runFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
         const uint64_t presentedMs = windowTimeMs();
         adaptSamplesAfterFrame(samples, double(presentedMs));

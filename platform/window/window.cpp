@@ -16,6 +16,7 @@ namespace {
 struct WindowState {
     SDL_Window* window;
     std::vector<int> presses; // during the last poll, in order
+    bool hidden;              // hidden or minimised, as of the last poll
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 } windowState;
 
@@ -122,6 +123,14 @@ void windowPollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) windowState.presses.push_back(keyEscape);
+        if (event.type == SDL_WINDOWEVENT) {
+            const Uint8 what = event.window.event;
+            if (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_MINIMIZED)
+                windowState.hidden = true;
+            if (what == SDL_WINDOWEVENT_SHOWN || what == SDL_WINDOWEVENT_RESTORED ||
+                what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_MAXIMIZED)
+                windowState.hidden = false;
+        }
         if (event.type != SDL_KEYDOWN || event.key.repeat) continue;
         if (int key = keyOf(event.key.keysym.scancode)) windowState.presses.push_back(key);
     }
@@ -129,6 +138,14 @@ void windowPollEvents() {
 
 const std::vector<int>& windowKeyPresses() {
     return windowState.presses;
+}
+
+bool windowHidden() {
+    return windowState.hidden;
+}
+
+void windowWaitEvents(uint32_t milliseconds) {
+    SDL_WaitEventTimeout(nullptr, int(milliseconds));
 }
 
 uint64_t windowTimeMs() {

@@ -54,6 +54,10 @@ void windowPollEvents();
 // once, so that two quick presses in one frame count as two, and a key held down (the system's
 // auto-repeat) once.
 const std::vector<int>& windowKeyPresses();
+// Whether the window is hidden or minimised, as of the last poll: nothing drawn would show.
+bool windowHidden();
+// Waits until an event comes or `milliseconds` pass, leaving the event for the next poll.
+void windowWaitEvents(uint32_t milliseconds);
 // Milliseconds since the program started, as a 64-bit count that does not wrap.
 uint64_t windowTimeMs();
 void windowSleep(uint32_t milliseconds);

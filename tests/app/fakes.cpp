@@ -28,6 +28,10 @@ int windowRefreshRate() {
 }
 void windowHideCursor() {}
 void windowPollEvents() {}
+bool windowHidden() {
+    return false;
+}
+void windowWaitEvents(uint32_t) {}
 const std::vector<int>& windowKeyPresses() {
     static const std::vector<int> none;
     return none;

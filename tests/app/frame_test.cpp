@@ -132,6 +132,23 @@ TEST_F(FrameLoop, PreviousAndNextTogetherRestartTheCurrentSong) {
     EXPECT_EQ(loads(), 2);
 }
 
+// Hidden, a frame draws and presents nothing, while the clock, the keys and the songs go on.
+TEST_F(FrameLoop, HiddenFramesDrawNothingAndTheShowGoesOn) {
+    frame();
+    const uint64_t presents = gfxStats().presents, draws = gfxStats().draws;
+    presses = {keyRight};
+    EXPECT_FALSE(replayFrame(1000, script));
+    presses.clear();
+    EXPECT_EQ(gfxStats().presents, presents);
+    EXPECT_EQ(gfxStats().draws, draws);
+    EXPECT_FLOAT_EQ(state.clock.sceneTime, 1.0f);
+    EXPECT_EQ(int(state.music.currentSong), 1);
+    fake.activeResult = 0; // the song ends while hidden: the next one starts
+    EXPECT_FALSE(replayFrame(1100, script));
+    EXPECT_EQ(int(state.music.currentSong), 2);
+    EXPECT_EQ(gfxStats().presents, presents);
+}
+
 TEST_F(FrameLoop, InactiveModuleAdvancesLikeNextWithOneQueryPerFrame) {
     fake.activeResult = 0;
     fake.activeQueries = 0;

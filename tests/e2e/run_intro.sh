@@ -64,4 +64,32 @@ for signal in TERM INT HUP KILL; do
   for _ in $(seq 100); do [ -z "$(window_id "Vantrel Error")" ] && break; sleep 0.05; done
   [ -z "$(window_id "Vantrel Error")" ] || fail "the message box outlived the program after SIG$signal"
 done
+# 4. Minimised, the program draws nothing and takes under a tenth of a core; restored, it draws
+# again. A window manager minimises it.
+x_answers || start_x 1024x768
+start_wm
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$vantrel" --window >"$work/out" 2>&1 &
+pid=$!
+win=$(wait_window Vantrel) || { kill -9 $pid; fail "no window to minimise: $(cat "$work/out")"; }
+sleep 4
+hz=$(getconf CLK_TCK)
+# cpu SECONDS: the share of a core the program takes over that long.
+cpu() {
+  local a b
+  a=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  sleep "$1"
+  b=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  awk -v a="$a" -v b="$b" -v s="$1" -v hz="$hz" 'BEGIN { printf "%.3f", (b - a) / hz / s }'
+}
+xdotool windowminimize "$win"
+sleep 1
+hidden=$(cpu 3)
+awk -v c="$hidden" 'BEGIN { exit !(c < 0.1) }' || fail "minimised, the program takes $hidden of a core"
+xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
+sleep 1
+shown=$(cpu 2)
+awk -v c="$shown" 'BEGIN { exit !(c > 0.3) }' || fail "restored, the program does not draw again ($shown of a core)"
+kill -0 $pid 2>/dev/null || fail "the program ended while minimised: $(cat "$work/out")"
+kill $pid
+
 echo "PASS"

@@ -58,4 +58,39 @@ TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
     SDL_Quit();
 }
 
+SDL_Event windowEvent(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = Uint8(what);
+    return event;
+}
+
+// The window hidden or minimised draws nothing; shown, restored or exposed it draws again.
+TEST(WindowHidden, FollowsTheWindowsEvents) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct Case {
+        const char* name;
+        SDL_WindowEventID event;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, true},
+        {"restored", SDL_WINDOWEVENT_RESTORED, false},
+        {"hidden", SDL_WINDOWEVENT_HIDDEN, true},
+        {"shown", SDL_WINDOWEVENT_SHOWN, false},
+        {"minimised again", SDL_WINDOWEVENT_MINIMIZED, true},
+        {"exposed", SDL_WINDOWEVENT_EXPOSED, false},
+    };
+    windowPollEvents();
+    EXPECT_FALSE(windowHidden());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event event = windowEvent(c.event);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        windowPollEvents();
+        EXPECT_EQ(windowHidden(), c.hidden);
+    }
+    SDL_Quit();
+}
+
 } // namespace
