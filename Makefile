@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
 .PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
-        accent-report package install uninstall format clean web serve-web test-web
+        accent-report package install uninstall format clean web serve-web test-web windows
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -110,6 +110,10 @@ uninstall:
 	$(SUDO) xargs -d '\n' rm -f < $(BUILD)/installed-files.txt
 	$(SUDO) rmdir --ignore-fail-on-non-empty $$(grep -m1 '/share/doc/vantrel/' $(BUILD)/installed-files.txt | xargs dirname)
 	$(SUDO) rm $(BUILD)/installed-files.txt
+
+# The Windows programs and build-windows/vantrel-VERSION-win64.zip (scripts/windows-build.sh).
+windows:
+	bash scripts/windows-build.sh $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

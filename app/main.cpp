@@ -7,12 +7,14 @@
 #include "app/pacing.h"
 #include "app/sample_steps.h"
 #include "platform/gfx/gfx.h"
+#include "platform/process/process.h"
 #include "platform/window/window.h"
 
 // How often a hidden window's loop steps the clock and the songs, milliseconds.
 constexpr uint32_t hiddenWakeMs = 100;
 
 int main(int argc, char** argv) {
+    adoptProcessStart(argc, argv);
     ProgramOptions options;
     CommandLine line = programCommandLine(options);
     if (int exitCode = takeCommandLine(line, argc, argv); exitCode >= 0) return exitCode;

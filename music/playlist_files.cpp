@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "music/music.h"
+#include "platform/files/utf8_path.h"
 #include "platform/files/whole_file.h"
 #include "platform/modplayer/modplayer.h"
 #include "text/text.h"
@@ -128,7 +129,7 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
                ModuleVerdict& verdict) {
     std::vector<uint8_t> bytes;
     verdict = ModuleVerdict::refused;
-    if (!readModuleFile(path.string(), bytes, why)) {
+    if (!readModuleFile(utf8FromPath(path), bytes, why)) {
         // An empty file is in no format, as far as a folder's contents go.
         if (why == notAModule || why == emptyFile) verdict = ModuleVerdict::notAModule;
         return false;
@@ -136,8 +137,8 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
     ModuleDescription module;
     verdict = modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why);
     if (verdict != ModuleVerdict::playable) return false;
-    entries.push_back({path.string(), shownTitle(module.title, path.string()), module.format,
-                       module.channels, module.lengthMs});
+    entries.push_back({utf8FromPath(path), shownTitle(module.title, utf8FromPath(path)),
+                       module.format, module.channels, module.lengthMs});
     return true;
 }
 
@@ -149,7 +150,7 @@ void listFolder(const fs::path& folder, bool recursive, std::vector<fs::path>& f
     std::vector<fs::path> here, below;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().front() == '.') continue;
+        if (utf8FromPath(it->path().filename()).front() == '.') continue;
         std::error_code kind;
         if (it->is_directory(kind))
             below.push_back(it->path());
@@ -157,14 +158,14 @@ void listFolder(const fs::path& folder, bool recursive, std::vector<fs::path>& f
             here.push_back(it->path());
     }
     if (error) {
-        problems.push_back(folder.string() + ": " +
+        problems.push_back(utf8FromPath(folder) + ": " +
                            (error == std::errc::permission_denied
                                 ? std::string("permission denied")
                                 : "cannot be read: " + error.message()));
         return;
     }
     auto natural = [](const fs::path& a, const fs::path& b) {
-        return naturallyBefore(a.filename().string(), b.filename().string());
+        return naturallyBefore(utf8FromPath(a.filename()), utf8FromPath(b.filename()));
     };
     std::sort(here.begin(), here.end(), natural);
     std::sort(below.begin(), below.end(), natural);
@@ -195,11 +196,11 @@ void addFolder(const fs::path& folder, bool recursive, std::vector<PlaylistEntry
         ModuleVerdict verdict;
         if (addModule(file, entries, why, verdict) || verdict == ModuleVerdict::notAModule)
             continue;
-        problems.push_back(file.string() + ": " + why);
+        problems.push_back(utf8FromPath(file) + ": " + why);
         refusedAny = true;
     }
     if (entries.size() == before && !refusedAny) {
-        problems.push_back(folder.string() +
+        problems.push_back(utf8FromPath(folder) +
                            (inSubfolders > 0 ? ": a folder whose files are all in folders inside "
                                                "it (--recursive takes those)"
                                              : ": a folder without modules"));
@@ -242,7 +243,7 @@ bool naturallyBefore(const std::string& a, const std::string& b) {
 
 std::string shownTitle(const std::string& moduleTitle, const std::string& path) {
     std::string title = showable(moduleTitle);
-    if (title.empty()) title = showable(fs::path(path).stem().string());
+    if (title.empty()) title = showable(utf8FromPath(pathFromUtf8(path).stem()));
     if (title.size() > size_t(playlistRowLength))
         title = trimmed(title.substr(0, playlistRowLength));
     return title;
@@ -254,13 +255,14 @@ std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, 
     const size_t problemsBefore = problems.size();
     for (const std::string& path : paths) {
         std::error_code error;
-        if (fs::is_directory(path, error)) {
-            addFolder(path, recursive, entries, problems);
+        if (fs::is_directory(pathFromUtf8(path), error)) {
+            addFolder(pathFromUtf8(path), recursive, entries, problems);
             continue;
         }
         std::string why;
         ModuleVerdict verdict;
-        if (!addModule(path, entries, why, verdict)) problems.push_back(path + ": " + why);
+        if (!addModule(pathFromUtf8(path), entries, why, verdict))
+            problems.push_back(path + ": " + why);
     }
     for (size_t i = problemsBefore; i < problems.size(); ++i)
         problems[i] = printableName(problems[i]);

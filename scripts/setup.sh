@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Vantrel needs, in lists: what building and running the
-# program needs, what the page adds (make web), and what the tests need on top of them.
-#   bash scripts/setup.sh run    the first list only (`make run`)
-#   bash scripts/setup.sh web    the first list and the page's compiler (`make web`)
-#   bash scripts/setup.sh        every list (`make test`, .ci/run)
+# program needs, what the page adds (make web), what the Windows build adds (make windows), and
+# what the tests need on top of them (their Windows stage runs the Windows build).
+#   bash scripts/setup.sh run        the first list only (`make run`)
+#   bash scripts/setup.sh web        the first list and the page's compiler (`make web`)
+#   bash scripts/setup.sh windows    the Windows build's list (`make windows`)
+#   bash scripts/setup.sh            every list (`make test`, .ci/run)
 set -euo pipefail
 
 run_packages=(
@@ -22,6 +24,14 @@ test_packages=(
   lintian desktop-file-utils man-db groff-base file
 )
 
+# The cross compiler with POSIX threads (std::thread), wine to run what the build runs and the
+# tests, meson for libepoxy, GoogleTest's sources, and a sound server for the programs' sound.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine wine64 meson ninja-build cmake pkg-config googletest zip unzip
+  dpkg-dev xvfb xauth pulseaudio pulseaudio-utils
+)
+
 # The page (make web): the compiler for the browser, and acorn for its optimizer. The browser
 # tests add the browser itself.
 web_packages=(emscripten node-acorn)
@@ -31,8 +41,10 @@ packages=("${run_packages[@]}")
 case "${1:-test}" in
   run) ;;
   web) packages+=("${web_packages[@]}") ;;
-  test) packages+=("${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|web|test]" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}"
+                   "${windows_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|web|windows|test]" >&2; exit 2 ;;
 esac
 # The browser tests' driver comes from npm, which this machine's node may bring along.
 if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi

@@ -151,6 +151,8 @@ struct GfxDevice {
     SDL_Window* window = nullptr;
     void* sdlContext = nullptr; // SDL_GLContext
     void *eglDisplay = nullptr, *eglContext = nullptr;
+    SDL_Window* hiddenWindow = nullptr; // Windows' headless context is this window's
+    void* hiddenContext = nullptr;      // SDL_GLContext
     GfxConfig config; // multiSamples: the count asked for
     GfxSurface backBuffer;
     int samples = 0; // samples per pixel the back buffer has (1: none)

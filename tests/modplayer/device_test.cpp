@@ -8,6 +8,7 @@
 
 #include "platform/modplayer/modplayer.h"
 #include "tests/modplayer/fixtures.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<uint32_t> watchAll() {
 }
 
 TEST(Device, InitialisationFailsCleanlyWithoutADevice) {
-    setenv("SDL_AUDIODRIVER", "vantrel-no-such-driver", 1);
+    setEnvironment("SDL_AUDIODRIVER", "vantrel-no-such-driver");
     EXPECT_EQ(modInit(-1, 44100, 0), 0);
     Bytes xm = fixtureXm();
     EXPECT_EQ(modMusicLoad(1, xm.data(), 0, uint32_t(xm.size()), modLoadLoop), 0);
@@ -49,7 +50,7 @@ TEST(Device, InitialisationFailsCleanlyWithoutADevice) {
 }
 
 TEST(Device, UnknownDevicesAndRatesAreRefused) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setEnvironment("SDL_AUDIODRIVER", "dummy");
     EXPECT_EQ(modInit(0, 44100, 0), 0);
     EXPECT_EQ(modInit(1000, 44100, 0), 0);
     EXPECT_EQ(modInit(-1, 100000, 0), 0);
@@ -60,7 +61,7 @@ TEST(Device, UnknownDevicesAndRatesAreRefused) {
 }
 
 TEST(Device, TheDummyDriverMixesAndCallsBackOnItsThread) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setEnvironment("SDL_AUDIODRIVER", "dummy");
     mainThread = std::this_thread::get_id();
     deviceEvents = 0;
     badEvents = 0;
@@ -89,7 +90,7 @@ void measureDelay(uint32_t, uint32_t, uint32_t) {
 // The dummy driver queues nothing ahead of the mixer, so a tick is heard as many frames after
 // the mix began as it lies into it: within one buffer of about 23 ms.
 TEST(Device, EventDelaysCountTheFramesAheadOfTheTick) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setEnvironment("SDL_AUDIODRIVER", "dummy");
     deviceEvents = 0;
     longestDelay = 0.0f;
     shortestDelay = 1.0f;
@@ -113,7 +114,7 @@ TEST(Device, EventDelaysCountTheFramesAheadOfTheTick) {
 // The main thread swaps modules and edits syncs while the device mixes; under the sanitizers a
 // half-done change seen by the mixer shows as a use after free or a wrong user value.
 TEST(Device, MainThreadChangesWhileMixing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setEnvironment("SDL_AUDIODRIVER", "dummy");
     badEvents = 0;
     ASSERT_EQ(modInit(-1, 44100, 0), 1);
     const Bytes modules[] = {fixtureXm(), fixtureMod()};

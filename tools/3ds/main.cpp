@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "model/model.h"
+#include "platform/process/process.h"
 #include "tools/input/input_file.h"
 
 namespace {
@@ -48,6 +49,7 @@ std::string extents(const std::vector<Vec3>& vertices) {
 } // namespace
 
 int main(int argc, char** argv) {
+    adoptProcessStart(argc, argv);
     std::string path;
     int files = 0;
     bool prepared = false;

@@ -26,27 +26,28 @@
 // with the frames made so far and the exit code is 128 + the signal's number; a second signal
 // ends the program at once and removes the temporary files.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include "app/app.h"
 #include "platform/files/output.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
+#include "platform/process/process.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_options.h"
+#include "tools/render/resident_memory.h"
 #include "tools/render/shot_writer.h"
 #include "tools/render/video.h"
 #include "tools/render/wav.h"
@@ -70,13 +71,6 @@ struct SilenceMeter {
         }
     }
 };
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 void printReport(double t, const SilenceMeter& silence) {
     std::printf("report %.3f rss_kb %ld nonfinite %llu silence_max_s %.3f\n", t,
@@ -133,27 +127,12 @@ Options parse(int argc, char** argv) {
 
 volatile sig_atomic_t interrupted = 0; // the signal that ends the run; 0 none
 
-const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 void onEndingSignal(int signal) {
     if (interrupted) {
         outputRemoveAllNow();
         _exit(128 + signal);
     }
     interrupted = signal;
-}
-
-// The first ending signal ends the run at the next frame; a second one ends the program at once.
-void catchEndingSignals() {
-    struct sigaction action = {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : endingSignals)
-        sigaction(signal, &action, nullptr);
-}
-
-const char* signalName(int signal) {
-    return signal == SIGINT ? "Ctrl-C" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }
 
 // The video of the run: opened at the first frame, when the picture's size is known.
@@ -200,7 +179,7 @@ bool finishVideo(VideoRun& v, const Options& o) {
     if (!v.file) {
         if (interrupted)
             std::fprintf(stderr, "vantrel-render: stopped by %s; no video written\n",
-                         signalName(interrupted));
+                         endingSignalName(interrupted));
         return !v.failed;
     }
     std::string error;
@@ -210,7 +189,7 @@ bool finishVideo(VideoRun& v, const Options& o) {
     }
     if (interrupted)
         std::fprintf(stderr, "vantrel-render: stopped by %s; %s holds the first %.3f s\n",
-                     signalName(interrupted), o.video.c_str(), double(v.frames) / o.fps);
+                     endingSignalName(interrupted), o.video.c_str(), double(v.frames) / o.fps);
     return true;
 }
 
@@ -262,6 +241,7 @@ bool checkOutputs(const Options& o, long lastFrame, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    adoptProcessStart(argc, argv);
     Options o = parse(argc, argv);
     long lastFrame = 0;
     for (double t : o.shots)
@@ -283,7 +263,9 @@ int main(int argc, char** argv) {
     if (own >= 0) return own;
 
     if (o.report > 0) gfxCheckVertices(true);
-    catchEndingSignals();
+    // The first ending signal ends the run at the next frame; a second one ends the program at
+    // once.
+    catchEndingSignals(onEndingSignal);
     StartupMode mode{.headless = true,
                      .blackPause = false,
                      .offlineAudio = true,

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "music/accent_finder.h"
 #include "platform/modplayer/modplayer.h"
+#include "platform/process/process.h"
 #include "tools/input/input_file.h"
 
 namespace {
@@ -94,6 +95,7 @@ void printChoices(const char* name, uint8_t StretchAccents::*instrument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    adoptProcessStart(argc, argv);
     SyncsOptions o;
     CommandLine line = syncsCommandLine(o);
     int exitCode = takeCommandLine(line, argc, argv);

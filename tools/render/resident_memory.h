@@ -1,0 +1,4 @@
+// The memory the process holds in RAM, for the long runs' reports.
+#pragma once
+
+long residentKilobytes();
