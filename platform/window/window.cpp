@@ -11,6 +11,13 @@
 
 #include "platform/window/error_box.h"
 
+// The signals that end a program (Windows has no SIGHUP).
+#ifdef SIGHUP
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int endingSignals[] = {SIGINT, SIGTERM};
+#endif
+
 namespace {
 
 struct WindowState {
@@ -165,7 +172,7 @@ void windowErrorBox(const char* text, const char* caption, const char* program) 
     std::fflush(stderr);
     // SDL turns these signals into a quit request, which the box's own event loop never reads:
     // with their default actions back, they end the program as they end any other.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : endingSignals)
         std::signal(signal, SIG_DFL);
     showErrorBox(text, caption, windowState.window);
 }
