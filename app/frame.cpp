@@ -217,6 +217,7 @@ void rehearseFrames() {
 bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hooks) {
     updateSceneClock(timerMs);
     recordHeardHits(state.clock.sceneTime);
+    applyMeasuredLevel();
     drawStageA(hooks);
     drawStageB(hooks);
     updateFade();

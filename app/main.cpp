@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    int own = takeOwnMusic("vantrel", options.paths, options.recursive, options.loop, options.list);
+    int own = takeOwnMusic("vantrel", options.paths, options.recursive, options.loop,
+                           !options.noLevel, options.list);
     if (own >= 0) return own;
 
     StartupMode mode{.headless = false,

@@ -16,6 +16,7 @@ struct ProgramOptions {
     bool list;        // --list: print the playlist and exit
     bool recursive;   // --recursive: folders are searched below their first level too
     bool loop;        // --loop: user modules loop until a key, as the built-in songs do
+    bool noLevel;     // --no-level: user modules play at their own loudness, not levelled
     std::vector<std::string> paths; // FILE|FOLDER arguments, in the order given
 };
 

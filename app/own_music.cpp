@@ -3,9 +3,10 @@
 
 #include "app/app.h"
 #include "music/playlist.h"
+#include "scene/state.h"
 
 int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
-                 bool loop, bool list) {
+                 bool loop, bool level, bool list) {
     if (paths.empty() && !list) return -1;
     std::vector<std::string> problems;
     std::vector<PlaylistEntry> entries =
@@ -23,5 +24,6 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     useOwnPlaylist(std::move(entries), loop);
+    state.music.levelling = level;
     return -1;
 }

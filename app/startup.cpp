@@ -218,6 +218,7 @@ int startMusic(const StartupMode& mode) {
         return -1;
     }
 
+    state.music.waitForLevel = mode.offlineAudio;
     if (!playFirstSong()) {
         std::fprintf(stderr, "vantrel: none of the modules plays\n");
         return 2;

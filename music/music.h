@@ -22,6 +22,8 @@ void playSong(int index);
 // with accents and the note bars' window found from its patterns. False with `why` set when
 // the file cannot be read or played; nothing plays then.
 bool playOwnSong(const std::string& path, bool loop, std::string& why);
+// Main thread, each frame: sets the player's level once the playing module's is measured.
+void applyMeasuredLevel();
 // Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.
 void togglePause();
 // The module player's sync callback; runs on the mixing thread. Queues the hit for the scene time

@@ -3,7 +3,9 @@
 #include "music/accent_finder.h"
 #include "music/music.h"
 #include "music/playlist.h"
+#include "music/song_level.h"
 #include "platform/modplayer/modplayer.h"
+#include "platform/worker/worker.h"
 #include "scene/state.h"
 
 namespace {
@@ -14,6 +16,38 @@ void watchInstruments() {
         modMusicRemoveSync(handles[n - 1]);
         handles[n - 1] = modMusicSetSync(modSyncInstrument, 0xFFFF0000u + n, onInstrumentSync, n);
     }
+}
+
+// The thread that measures levels beside the main thread.
+Worker levelWorker;
+
+void stopMeasuring() {
+    workerJoin(levelWorker);
+    state.music.levelPending = false;
+}
+
+void takeMeasuredLevel() {
+    stopMeasuring();
+    modSetLevel(state.music.measuredLevel);
+}
+
+// Measures the module's level beside the main thread; the song plays on at the level it has
+// until the measure is in (a fraction of a second), unless it is to wait for it.
+void measureLevel(const std::vector<uint8_t>& bytes, uint32_t flags) {
+    DemoState::Music& music = state.music;
+    // A measure still running for the song before is of no use now.
+    stopMeasuring();
+    if (!music.levelling) {
+        modSetLevel(1.0f);
+        return;
+    }
+    music.levelMeasured = false;
+    music.levelPending = true;
+    workerStart(levelWorker, [bytes, flags] {
+        state.music.measuredLevel = measureModuleGain(bytes, flags);
+        state.music.levelMeasured = true;
+    });
+    if (music.waitForLevel) takeMeasuredLevel();
 }
 
 void endPause() {
@@ -28,6 +62,9 @@ void playSong(int index) {
     endPause();
     modMusicFree();
     modMusicLoad(1, song.module, 0, song.size, modLoadLoop | modLoadSensitiveRamp);
+    // Their composer levelled the built-in songs.
+    stopMeasuring();
+    modSetLevel(1.0f);
     // A loaded module stays silent until it plays, so syncs registered first are in place
     // before the mixer can reach the song's first tick: its first notes raise their events.
     watchInstruments();
@@ -58,9 +95,14 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why) {
         why = "does not play";
         return false;
     }
+    measureLevel(bytes, flags);
     watchInstruments();
     modMusicPlay();
     return true;
+}
+
+void applyMeasuredLevel() {
+    if (state.music.levelPending && state.music.levelMeasured) takeMeasuredLevel();
 }
 
 void togglePause() {

@@ -113,7 +113,7 @@ struct DemoState {
     // frame, from the hits the instrument callback queued on the mixing thread once they are heard
     // (music/heard_hits.cpp), and read by the passes; currentSong is read by that callback too.
     // ownMusic and the found accent instruments: written by the song switch, read by the
-    // callback. paused, pausedAt, pausedSeconds, noteBarShift: main thread only.
+    // callback. paused, pausedAt, pausedSeconds, noteBarShift and the levels: main thread only.
     struct Music {
         Relaxed<int32_t> currentSong; // entry of the playlist: row 0..9 of the song table when
                                       // the built-in songs play
@@ -136,6 +136,13 @@ struct DemoState {
                               // pauses only
         int32_t noteBarShift; // notes the bars' 60-note window is moved up from
                               // 30..89; 0 for the built-in songs
+        bool levelling;       // the user's modules are levelled (no --no-level)
+        bool waitForLevel;    // a song starts only once its level is measured (offline renders,
+                              // which must not depend on timing)
+        bool levelPending;    // a measure runs whose level the player has not got yet
+        Relaxed<bool> levelMeasured; // set by the measure once measuredLevel holds its result
+        float measuredLevel; // the playing module's level gain, written by the measure beside
+                             // the main thread, read once it has been joined
 
         // The hits queued by the mixing thread until they are heard (music/heard_hits.cpp): one
         // writer, one reader, each counter written by one side only.
@@ -176,8 +183,8 @@ struct DemoState {
 
     // Written by the frame loop's keyboard and fade steps, read by the fade pass; main thread.
     struct Input {
-        float fadeLevel;         // opacity of the black fade quad; 1 at the first frame
-        bool exiting;            // set by Escape
+        float fadeLevel; // opacity of the black fade quad; 1 at the first frame
+        bool exiting;    // set by Escape
     } input;
 
     // Written by start-up (the model's meshes), read by the model pass; main thread.

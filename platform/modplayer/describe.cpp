@@ -128,3 +128,19 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     releaseDecoder(decoder);
     return ModuleVerdict::playable;
 }
+
+bool modRenderModule(const void* bytes, size_t length, uint32_t flags, uint32_t frequency,
+                     double seconds, std::vector<int16_t>& out) {
+    out.clear();
+    Song* song = createSong(static_cast<const uint8_t*>(bytes), length, flags, frequency);
+    if (song == nullptr) return false;
+    const size_t frames = size_t(std::max(0.0, seconds) * frequency);
+    out.reserve(2 * frames);
+    NoteStrike strikes[XMP_MAX_CHANNELS];
+    while (out.size() < 2 * frames && decodeTick(*song, strikes) >= 0) {
+        const size_t n = std::min(song->tickFrames, frames - out.size() / 2);
+        out.insert(out.end(), song->tick, song->tick + 2 * n);
+    }
+    destroySong(song);
+    return true;
+}

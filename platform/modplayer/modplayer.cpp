@@ -41,11 +41,12 @@ struct ModPlayer {
     SyncSlot syncs[maxSyncs];
     int syncCount;
     uint32_t lastHandle; // handles count up and are never reused, so a stale one matches nothing
-    std::atomic<uint64_t> mixedFrames;  // frames mixed since initialisation
-    std::atomic<uint64_t> eventFrame;   // stream position of the tick whose syncs are running
-    uint32_t eventPosition;             // its order position; mixing thread only
-    std::atomic<float> volume;          // 0..1, set by the main thread
-    float mixedVolume;                  // 0..1, the level the mixer reached (mixing thread only)
+    std::atomic<uint64_t> mixedFrames; // frames mixed since initialisation
+    std::atomic<uint64_t> eventFrame;  // stream position of the tick whose syncs are running
+    uint32_t eventPosition;            // its order position; mixing thread only
+    std::atomic<float> volume;         // 0..1, set by the main thread
+    std::atomic<float> level;          // 0..16, the module's levelling gain; main thread
+    float mixedVolume; // volume times level as the mixer reached it (mixing thread only)
     std::atomic<uint64_t> silentFrames; // frames mixed in a row at volume 0
     std::atomic<bool> paused;           // the mixer writes silence and leaves the song alone
     uint64_t mixFrame;          // stream position of the current mix's first frame; mixing thread
@@ -83,11 +84,16 @@ void runSyncs(const NoteStrike& strike) {
     }
 }
 
-// Scales the block by the volume, moving linearly from the level reached by the last block to
-// the one asked for.
+int16_t saturated(float sample) {
+    return int16_t(std::clamp(sample, -32768.0f, 32767.0f));
+}
+
+// Scales the block by the volume and the level, moving linearly from the gain reached by the
+// last block to the one asked for.
 void applyVolume(int16_t* out, size_t frames) {
     float from = player.mixedVolume;
-    float to = player.volume.load(std::memory_order_relaxed);
+    float to = player.volume.load(std::memory_order_relaxed) *
+               player.level.load(std::memory_order_relaxed);
     player.mixedVolume = to;
     if (to == 0.0f && from == 0.0f)
         player.silentFrames.fetch_add(frames, std::memory_order_relaxed);
@@ -96,8 +102,8 @@ void applyVolume(int16_t* out, size_t frames) {
     if (from == 1.0f && to == 1.0f) return;
     for (size_t i = 0; i < frames; ++i) {
         float gain = from + (to - from) * float(i + 1) / float(frames);
-        out[2 * i] = int16_t(float(out[2 * i]) * gain);
-        out[2 * i + 1] = int16_t(float(out[2 * i + 1]) * gain);
+        out[2 * i] = saturated(float(out[2 * i]) * gain);
+        out[2 * i + 1] = saturated(float(out[2 * i + 1]) * gain);
     }
 }
 
@@ -153,6 +159,7 @@ void resetPlayer(PlayerMode mode, uint32_t frequency) {
     player.eventFrame = 0;
     player.eventPosition = 0;
     player.volume = 1.0f;
+    player.level = 1.0f;
     player.mixedVolume = 1.0f;
     player.silentFrames = 0;
     player.paused = false;
@@ -229,6 +236,10 @@ void modFree() {
 
 void modSetVolume(float level) {
     player.volume.store(std::clamp(level, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void modSetLevel(float gain) {
+    player.level.store(std::clamp(gain, 0.0f, 16.0f), std::memory_order_relaxed);
 }
 
 int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags) {

@@ -44,6 +44,9 @@ void modFree();
 // The output's volume: 0 silent to 1 full (the level after initialisation). The mixer moves to
 // a new level gradually across the next block it mixes, so that changes make no click.
 void modSetVolume(float level);
+// A gain on top of the volume that evens out the loudness of modules: 0 to 16 (1 after
+// initialisation); what it lifts beyond full scale saturates. Moves as gradually as the volume.
+void modSetLevel(float gain);
 
 // The bytes (memory = 1; `length` bytes from bytes + offset) become the one current module,
 // replacing (and freeing) one still loaded. Non-zero on success; on failure (empty, truncated,
@@ -145,3 +148,10 @@ bool modIsInDecoderFormat(uint64_t size,
 // initialisation and touches no current module. Unless playable, `why` says why not.
 ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, ModuleDescription& out,
                           std::string& why);
+
+// Decodes the module's first `seconds` (less where it ends before, unless `flags` loops it) into
+// `out`, interleaved 16-bit stereo at `frequency`, as the player would play it at volume 1. Its
+// own decoder: callable on any thread, touches no current module. False when the bytes do not
+// load with `flags`.
+bool modRenderModule(const void* bytes, size_t length, uint32_t flags, uint32_t frequency,
+                     double seconds, std::vector<int16_t>& out);

@@ -71,6 +71,10 @@ int modInitOffline(uint32_t) {
 void modFree() {
     fake.calls.push_back("free");
 }
+void modSetLevel(float) {}
+bool modRenderModule(const void*, size_t, uint32_t, uint32_t, double, std::vector<int16_t>&) {
+    return false;
+}
 void modSetVolume(float level) {
     fake.volumes.push_back(level);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "music/song_level.h"
 #include "tests/music/own_modules.h"
 
 namespace fs = std::filesystem;
@@ -64,11 +65,12 @@ class OwnMusic : public ::testing::Test {
 
 TEST_F(OwnMusic, RenderPlaysEachOnceThenTheNextPausesOnSpaceAndLoopsWithLoop) {
     const fs::path wav = temp.path / "a.wav";
-    ProgramRun once = run(VANTREL_RENDER,
-                          "--fps 10 --out " + (temp.path / "shots").string() +
-                              " --shot 1 --until 4 --key 2.7:space --key 3.3:space --wav " +
-                              wav.string() + " " + loud.string() + " " + quiet.string(),
-                          temp.path);
+    ProgramRun once =
+        run(VANTREL_RENDER,
+            "--fps 10 --out " + (temp.path / "shots").string() +
+                " --shot 1 --until 4 --key 2.7:space --key 3.3:space --no-level --wav " +
+                wav.string() + " " + loud.string() + " " + quiet.string(),
+            temp.path);
     ASSERT_EQ(once.exitCode, 0) << once.err;
     EXPECT_TRUE(fs::exists(temp.path / "shots" / "frame-1.000.png"));
     const std::string sound = slurp(wav);
@@ -80,12 +82,43 @@ TEST_F(OwnMusic, RenderPlaysEachOnceThenTheNextPausesOnSpaceAndLoopsWithLoop) {
     EXPECT_GT(rms(sound, 3.4, 3.8), second / 2);
 
     ProgramRun looped = run(VANTREL_RENDER,
-                            "--fps 10 --until 3 --loop --wav " + wav.string() + " " +
+                            "--fps 10 --until 3 --loop --no-level --wav " + wav.string() + " " +
                                 loud.string() + " " + quiet.string(),
                             temp.path);
     ASSERT_EQ(looped.exitCode, 0) << looped.err;
     const std::string loopedSound = slurp(wav);
     EXPECT_NEAR(rms(loopedSound, 2.2, 2.6) / rms(loopedSound, 0.2, 1.7), 1.0, 0.1);
+}
+
+// Loudness in LUFS of the WAV's stretch from `from` to `to` seconds, by the jukebox's own meter.
+SongLevel levelOf(const std::string& wav, double from, double to) {
+    const size_t data = wav.find("data");
+    const auto* samples = reinterpret_cast<const int16_t*>(wav.data() + data + 8);
+    const size_t count = (wav.size() - data - 8) / 2;
+    const size_t begin = std::min(count, size_t(from * 44100) * 2);
+    const size_t end = std::min(count, size_t(to * 44100) * 2);
+    return measureSongLevel(std::vector<int16_t>(samples + begin, samples + end), 44100);
+}
+
+// The two modules are 12 dB apart; levelled they play within 2 LU of each other, never at full
+// scale, and --no-level leaves them apart.
+TEST_F(OwnMusic, SongsPlayLevelledUnlessNoLevel) {
+    const fs::path wav = temp.path / "levels.wav";
+    double apart[2];
+    for (int levelled = 0; levelled < 2; ++levelled) {
+        ProgramRun render = run(VANTREL_RENDER,
+                                "--fps 10 --until 3.7 --loop --key 1.9:right " +
+                                    std::string(levelled ? "" : "--no-level ") + "--wav " +
+                                    wav.string() + " " + loud.string() + " " + quiet.string(),
+                                temp.path);
+        ASSERT_EQ(render.exitCode, 0) << render.err;
+        const std::string sound = slurp(wav);
+        const SongLevel first = levelOf(sound, 0.0, 1.8), second = levelOf(sound, 2.0, 3.7);
+        apart[levelled] = first.loudness - second.loudness;
+        EXPECT_LT(std::max(first.peak, second.peak), 32767.0 / 32768.0);
+    }
+    EXPECT_NEAR(apart[0], 12.0, 1.0);
+    EXPECT_LE(std::fabs(apart[1]), 2.0);
 }
 
 TEST_F(OwnMusic, BadArgumentsAreReportedAndLeftOut) {

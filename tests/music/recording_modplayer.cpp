@@ -23,6 +23,10 @@ int modInitOffline(uint32_t) {
 }
 void modFree() {}
 void modSetVolume(float) {}
+void modSetLevel(float) {}
+bool modRenderModule(const void*, size_t, uint32_t, uint32_t, double, std::vector<int16_t>&) {
+    return false;
+}
 
 int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length, uint32_t flags) {
     ModCall call{ModCall::Load, uint32_t(memory), offset, length, flags};

@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     for (double t : o.shots)
         shotAt[frameAt(t, o.fps)] = t;
 
-    int own = takeOwnMusic("vantrel-render", o.paths, o.recursive, o.loop, false);
+    int own = takeOwnMusic("vantrel-render", o.paths, o.recursive, o.loop, !o.noLevel, false);
     if (own >= 0) return own;
 
     if (o.report > 0) gfxCheckVertices(true);

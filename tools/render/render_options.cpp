@@ -129,6 +129,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
          setFlag(o.recursive)},
         {"--loop", nullptr, "loop each of your own modules until a key (default: play once)",
          setFlag(o.loop)},
+        {"--no-level", nullptr, "play your own modules at their own loudness (default: levelled)",
+         setFlag(o.noLevel)},
     };
     return line;
 }

@@ -26,6 +26,7 @@ struct RenderOptions {
     double clockStart = 0;  // --clock-start T: the scene clock's reading at frame 0, seconds
     bool recursive = false; // --recursive: modules in folders below given folders too
     bool loop = false;      // --loop: user modules loop until a key instead of playing once
+    bool noLevel = false;   // --no-level: user modules play at their own loudness
     std::vector<std::string> paths; // FILE|FOLDER: the playlist, in the order given
 };
 
