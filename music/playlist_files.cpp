@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "music/m3u_playlist.h"
 #include "music/music.h"
 #include "platform/files/utf8_path.h"
 #include "platform/files/whole_file.h"
@@ -84,35 +85,36 @@ std::string showable(const std::string& text) {
 
 } // namespace
 
-bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::string detail;
-    switch (readWholeFile(path, maxModuleBytes, bytes, detail, modIsInDecoderFormat)) {
+std::string fileFaultWhy(FileFault fault, const std::string& detail) {
+    switch (fault) {
     case FileFault::none:
-        return true;
-    case FileFault::refused:
-        why = notAModule;
-        break;
+        return {};
     case FileFault::missing:
-        why = "no such file or folder";
-        break;
+        return "no such file or folder";
     case FileFault::folder:
     case FileFault::notPlainFile:
-        why = "not a plain file";
-        break;
+        return "not a plain file";
     case FileFault::empty:
-        why = emptyFile;
-        break;
+        return emptyFile;
     case FileFault::tooLarge:
-        why = "larger than 64 MiB, too large for a module";
-        break;
+        return "too large";
     case FileFault::denied:
-        why = "permission denied";
-        break;
+        return "permission denied";
     case FileFault::unreadable:
-        why = detail.empty() ? "cannot be read whole" : "cannot be read: " + detail;
-        break;
+        return detail.empty() ? "cannot be read whole" : "cannot be read: " + detail;
+    case FileFault::refused:
+        return notAModule;
     }
-    return false;
+    return {};
+}
+
+bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+    std::string detail;
+    const FileFault fault =
+        readWholeFile(path, maxModuleBytes, bytes, detail, modIsInDecoderFormat);
+    why = fault == FileFault::tooLarge ? "larger than 64 MiB, too large for a module"
+                                       : fileFaultWhy(fault, detail);
+    return fault == FileFault::none;
 }
 
 namespace {
@@ -249,21 +251,46 @@ std::string shownTitle(const std::string& moduleTitle, const std::string& path) 
     return title;
 }
 
+namespace {
+
+// Playlists may name playlists, but not without end (one that names itself).
+constexpr int deepestPlaylist = 8;
+
+void addArgument(const std::string& path, bool recursive, int depth,
+                 std::vector<PlaylistEntry>& entries, std::vector<std::string>& problems) {
+    std::error_code error;
+    if (fs::is_directory(pathFromUtf8(path), error)) {
+        addFolder(pathFromUtf8(path), recursive, entries, problems);
+        return;
+    }
+    std::string why;
+    if (isM3uPlaylist(path)) {
+        std::vector<std::string> listed;
+        if (depth == deepestPlaylist) {
+            problems.push_back(path + ": playlists nested too deep");
+        } else if (!readM3uPlaylist(path, listed, why)) {
+            problems.push_back(path + ": " + why);
+        } else {
+            const size_t before = entries.size();
+            for (const std::string& entry : listed)
+                addArgument(entry, recursive, depth + 1, entries, problems);
+            if (entries.size() == before) problems.push_back(path + ": a playlist without modules");
+        }
+        return;
+    }
+    ModuleVerdict verdict;
+    if (!addModule(pathFromUtf8(path), entries, why, verdict))
+        problems.push_back(path + ": " + why);
+}
+
+} // namespace
+
 std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<std::string>& problems) {
     std::vector<PlaylistEntry> entries;
     const size_t problemsBefore = problems.size();
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (fs::is_directory(pathFromUtf8(path), error)) {
-            addFolder(pathFromUtf8(path), recursive, entries, problems);
-            continue;
-        }
-        std::string why;
-        ModuleVerdict verdict;
-        if (!addModule(pathFromUtf8(path), entries, why, verdict))
-            problems.push_back(path + ": " + why);
-    }
+    for (const std::string& path : paths)
+        addArgument(path, recursive, 0, entries, problems);
     for (size_t i = problemsBefore; i < problems.size(); ++i)
         problems[i] = printableName(problems[i]);
     return entries;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/whole_file.h"
+
 #include "scene/state.h" // PlaylistEntry
 
 constexpr int playlistRowLength = 24;         // characters a row of the song list holds
@@ -18,11 +20,15 @@ std::string shownTitle(const std::string& moduleTitle, const std::string& path);
 
 // Reads and describes every module the arguments name, in order: a file as it is, a folder as its
 // module files in natural order (with `recursive` then those of each folder below it, the
-// folders in the same order). Names beginning with a dot are left out of folders. Each left-out
-// entry adds one line to `problems` ("PATH: why"), a folder that may not be read too. Files in
-// a folder that are in no module format at all are passed over without a word.
+// folders in the same order), a playlist file (.m3u, .m3u8) as the files and folders it names.
+// Names beginning with a dot are left out of folders. Each left-out entry adds one line to
+// `problems` ("PATH: why"), a folder that may not be read too. Files in a folder that are in no
+// module format at all are passed over without a word.
 std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<std::string>& problems);
+
+// The words for a file that cannot be read, for a line of problems.
+std::string fileFaultWhy(FileFault fault, const std::string& detail);
 
 // Reads a module file whole; false with `why` set when it is missing, no plain file, empty,
 // larger than maxModuleBytes or unreadable.

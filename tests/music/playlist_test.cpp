@@ -163,6 +163,61 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
     fs::permissions(t / "sub" / "closed", fs::perms::owner_all);
 }
 
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Playlist files add the files and folders they name: relative paths against the playlist's own
+// folder, comments, tags and blank lines passed over, Windows line ends and UTF-8's mark too.
+TEST(Playlist, M3uPlaylistsAddTheirEntries) {
+    TempFolder temp("m3u");
+    const fs::path& t = temp.path;
+    writeModule(t / "music" / "one.xm", beatXm("One"));
+    writeModule(t / "music" / "sub" / "two.xm", beatXm("Two"));
+    writeModule(t / "elsewhere" / "three.it", beatIt("Three"));
+    writeText(t / "lists" / "mix.m3u", "#EXTM3U\n"
+                                       "#EXTINF:12,Someone - One\n"
+                                       "../music/one.xm\n"
+                                       "\n"
+                                       "   \n" +
+                                           (t / "elsewhere" / "three.it").string() + "\r\n" +
+                                           "../music/missing.xm\n"
+                                           "../music/sub\n"
+                                           "inner.M3U8\n");
+    writeText(t / "lists" / "inner.M3U8", "\xEF\xBB\xBF../music/sub/two.xm\r\n# the end\r\n");
+    writeText(t / "lists" / "self.m3u", "self.m3u\n");
+    writeText(t / "lists" / "empty.m3u", "#EXTM3U\n");
+
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries = buildPlaylist(
+        {(t / "lists" / "mix.m3u").string(), (t / "music" / "one.xm").string()}, false, problems);
+    const fs::path lists = t / "lists";
+    EXPECT_EQ(pathsOf(entries),
+              (std::vector<std::string>{
+                  (lists / "../music/one.xm").string(), (t / "elsewhere" / "three.it").string(),
+                  (lists / "../music/sub" / "two.xm").string(),
+                  (lists / "../music/sub/two.xm").string(), (t / "music" / "one.xm").string()}));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind((lists / "../music/missing.xm").string() + ": ", 0), 0u)
+        << problems[0];
+
+    // A playlist naming itself ends with a word, as does one naming nothing playable.
+    const struct {
+        const char* name;
+        const char* problem;
+    } bad[] = {{"self.m3u", ": playlists nested too deep"},
+               {"empty.m3u", ": a playlist without modules"},
+               {"none.m3u", ": no such file or folder"}};
+    for (const auto& c : bad) {
+        problems.clear();
+        entries = buildPlaylist({(lists / c.name).string()}, false, problems);
+        EXPECT_TRUE(entries.empty()) << c.name;
+        ASSERT_FALSE(problems.empty()) << c.name;
+        EXPECT_NE(problems.front().find(c.problem), std::string::npos) << problems.front();
+    }
+}
+
 TEST(Playlist, TitlesFromTheModuleElseTheFileName) {
     const struct {
         const char* moduleTitle;
