@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
 .PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
-        accent-report package install uninstall format clean web serve-web test-web windows
+        accent-report package install uninstall format clean web serve-web test-web windows test-windows
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -114,6 +114,10 @@ uninstall:
 # The Windows programs and build-windows/vantrel-VERSION-win64.zip (scripts/windows-build.sh).
 windows:
 	bash scripts/windows-build.sh $(JOBS)
+
+# The Windows programs under wine against this build: unit tests, tools, frames, window and box.
+test-windows: build windows
+	bash tests/windows/run_stage.sh $(BUILD) build-windows $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
