@@ -24,7 +24,7 @@ std::string rangeText(double min, double max) {
 CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* const* argv,
                                 std::string& error) {
     bool optionsEnded = false;
-    bool helpAsked = false;
+    bool helpAsked = false, versionAsked = false;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         bool looksLikeOption = !optionsEnded && word[0] == '-' && word[1] != '\0';
@@ -34,6 +34,10 @@ CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* c
         }
         if (looksLikeOption && std::strcmp(word, "--help") == 0) {
             helpAsked = true;
+            continue;
+        }
+        if (looksLikeOption && std::strcmp(word, "--version") == 0) {
+            versionAsked = true;
             continue;
         }
         if (!looksLikeOption) {
@@ -61,7 +65,9 @@ CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* c
         error = option->apply(value);
         if (!error.empty()) return CommandOutcome::error;
     }
-    return helpAsked ? CommandOutcome::help : CommandOutcome::run;
+    return helpAsked      ? CommandOutcome::help
+           : versionAsked ? CommandOutcome::version
+                          : CommandOutcome::run;
 }
 
 int takeCommandLine(const CommandLine& line, int argc, const char* const* argv) {
@@ -69,6 +75,9 @@ int takeCommandLine(const CommandLine& line, int argc, const char* const* argv) 
     switch (parseCommandLine(line, argc, argv, error)) {
     case CommandOutcome::help:
         printCommandHelp(line, stdout);
+        return 0;
+    case CommandOutcome::version:
+        std::printf("%s %s\n", line.program, VANTREL_VERSION);
         return 0;
     case CommandOutcome::error:
         printCommandError(line, error);
@@ -83,6 +92,7 @@ void printCommandHelp(const CommandLine& line, std::FILE* out) {
     std::fprintf(out, "usage: %s %s\n\n%s\n\noptions:\n", line.program, line.synopsis,
                  line.description);
     std::fprintf(out, "  %-22s %s\n", "--help", "print this help and exit");
+    std::fprintf(out, "  %-22s %s\n", "--version", "print the program's name and version and exit");
     for (const CommandOption& option : line.options) {
         std::string left = option.name;
         if (option.valueName) left += std::string(" ") + option.valueName;

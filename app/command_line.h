@@ -31,9 +31,10 @@ struct CommandLine {
 };
 
 enum class CommandOutcome {
-    run,   // every word was taken
-    help,  // --help was given: print the help, exit 0
-    error, // the error text says what is wrong: print it with the usage line, exit 2
+    run,     // every word was taken
+    help,    // --help was given: print the help, exit 0
+    version, // --version was given (and no --help): print the name and version, exit 0
+    error,   // the error text says what is wrong: print it with the usage line, exit 2
 };
 
 CommandOutcome parseCommandLine(const CommandLine& line, int argc, const char* const* argv,

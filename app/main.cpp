@@ -18,10 +18,6 @@ int main(int argc, char** argv) {
     ProgramOptions options;
     CommandLine line = programCommandLine(options);
     if (int exitCode = takeCommandLine(line, argc, argv); exitCode >= 0) return exitCode;
-    if (options.version) {
-        std::printf("vantrel %s\n", VANTREL_VERSION);
-        return 0;
-    }
 
     int own = takeOwnMusic("vantrel", options.paths, options.recursive, options.loop,
                            !options.noLevel, options.list);

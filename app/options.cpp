@@ -25,7 +25,6 @@ CommandLine programCommandLine(ProgramOptions& o) {
                      "  255  no sound device\n",
     };
     line.options = {
-        {"--version", nullptr, "print the version and exit", setFlag(o.version)},
         {"--window", nullptr, "run in a resizable 1024x768 window", setFlag(o.window)},
         {"--fullscreen", nullptr, "run full screen (the default)",
          [&o](const char*) {

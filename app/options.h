@@ -8,7 +8,6 @@
 #include "app/command_line.h"
 
 struct ProgramOptions {
-    bool version;     // --version: print the version and exit
     bool window;      // --window: a resizable 1024 x 768 window instead of full screen
     int displayIndex; // --display N: the monitor to use, counted from 0; -1 the default
     int samples;      // --samples N: 4, 2 or 1 per pixel, pinned; 0 adapts from 4

@@ -41,7 +41,8 @@ TEST(ProgramOptions, Table) {
     const Case cases[] = {
         {{"--help"}, CommandOutcome::help, nullptr},
         {{"--window", "--help"}, CommandOutcome::help, nullptr},
-        {{"--version"}, CommandOutcome::run, nullptr},
+        {{"--version"}, CommandOutcome::version, nullptr},
+        {{"--version", "--help"}, CommandOutcome::help, nullptr},
         {{"--window", "--display", "1", "--samples", "2", "--stats"}, CommandOutcome::run, nullptr},
         {{"--bogus"}, CommandOutcome::error, "--bogus"},
         {{"-w"}, CommandOutcome::error, "-w"},

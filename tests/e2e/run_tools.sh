@@ -27,6 +27,10 @@ check() {
 }
 
 for tool in vantrel-render vantrel-bench vantrel-syncs vantrel-3ds; do
+  version=$("$build/$tool" --version 2>&1)
+  code=$?
+  [ $code -eq 0 ] && grep -qxE "$tool [0-9]+\.[0-9]+\.[0-9]+" <<<"$version" ||
+    { echo "FAIL: $tool --version (exit code $code) says \"$version\""; failures=$((failures + 1)); }
   "$build/$tool" --help >"$t/help" 2>&1
   code=$?
   for part in "usage: $tool" "options:" "--help" "examples:" "exit codes:"; do

@@ -55,7 +55,9 @@ files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sort)
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
 usr=$work/root/usr
 desktop-file-validate "$usr/share/applications/vantrel.desktop" || fail "desktop entry"
-grep -qx "Exec=vantrel" "$usr/share/applications/vantrel.desktop" || fail "Exec line"
+grep -qx "Exec=vantrel %F" "$usr/share/applications/vantrel.desktop" || fail "Exec line"
+grep -qx "MimeType=audio/x-mod;audio/x-xm;audio/x-s3m;audio/x-it;audio/x-stm;audio/x-mpegurl;" \
+  "$usr/share/applications/vantrel.desktop" || fail "MimeType line"
 file "$usr/share/icons/hicolor/256x256/apps/vantrel.png" | grep -q "PNG image data, 256 x 256" ||
   fail "icon: $(file "$usr/share/icons/hicolor/256x256/apps/vantrel.png")"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$usr/share/man/man1/vantrel.1.gz" >"$work/man" \
