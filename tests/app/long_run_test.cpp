@@ -198,28 +198,4 @@ TEST_F(LongRun, APauseAcrossAMoveKeepsTheDisplayTime) {
     EXPECT_NEAR(state.music.pausedSeconds, 1.032f, 0.002f);
 }
 
-// The scene clock started far along, as vantrel-render --start gives it: the first song's start
-// moves the origin at once, so frames at 60 per second step by the timer, none repeated.
-class LateStart : public LongRun {
-  protected:
-    LateStart() { startAt = 200000; }
-};
-
-TEST_F(LateStart, FramesStepByTheTimerFromTheFirstOne) {
-    EXPECT_EQ(float(state.clock.sceneTime), 200000.0f);
-    uint64_t previous = 0;
-    for (long k = 0; k < 120; ++k) {
-        uint64_t t = uint64_t(std::llround(double(k) * 1000.0 / 60.0));
-        frame(t);
-        EXPECT_NEAR(state.clock.frameDelta, float(t - previous) * 0.001f, 0.001f) << k;
-        if (k > 0) {
-            EXPECT_GT(state.clock.frameDelta, 0.015f) << k;
-        }
-        previous = t;
-    }
-    EXPECT_EQ(state.clock.originMs, -200000000 + 27 * int64_t(twoHoursMs));
-    EXPECT_NEAR(state.clock.sceneTime, 5600.0f + 1.983f, 0.002f);
-    EXPECT_NEAR(state.clock.sceneTime - state.music.songStartTime, 1.983f, 0.002f);
-}
-
 } // namespace

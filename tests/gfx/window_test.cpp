@@ -1,5 +1,5 @@
-// The device on an SDL window: letterboxing, and a present that reaches the window. Needs a
-// display (CTest runs it under Xvfb when there is one); skipped without.
+// The device on an SDL window: letterboxing, and a present that reaches the window, on an Xvfb
+// of the test's own.
 #include <SDL.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -89,7 +90,10 @@ struct BarsCase {
 // The picture's top quarter red, on a window that was white: the picture lands scaled in its
 // place and both bars beside it, or above and below it, are black to their edges.
 TEST(WindowDevice, PresentsOntoTheWindow) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    XServer display;
+    std::string started;
+    ASSERT_TRUE(display.start(started)) << started;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const BarsCase cases[] = {{640, 360, {80, 0, 480, 360}}, {480, 480, {0, 60, 480, 360}}};
     for (const BarsCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -146,7 +150,10 @@ TEST(WindowDevice, PresentsOntoTheWindow) {
 // A window of the picture's own size has no bars: it must show every pixel of the picture as it
 // is, and a blank picture after a drawn one must replace all of it.
 TEST(WindowDevice, PresentsAtItsOwnSizePixelForPixel) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    XServer display;
+    std::string started;
+    ASSERT_TRUE(display.start(started)) << started;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string failure;
     SDL_Window* window = openDeviceWindow(1024, 768, failure);
     ASSERT_NE(window, nullptr) << failure;
@@ -246,7 +253,10 @@ GfxTexture* redOverBlueTexture() {
 // turned over by the clip origin): the picture must be the one drawn headless, upright on the
 // window, and a window resized since must go back to the copy.
 TEST(WindowDevice, DrawsAnUnsampledPictureOnTheWindowAsDrawnHeadless) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    XServer display;
+    std::string started;
+    ASSERT_TRUE(display.start(started)) << started;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     std::string failure;

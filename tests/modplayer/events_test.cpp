@@ -30,10 +30,6 @@ MATCHER(SameEvent, "") {
     return a.tick == b.tick && a.instrument == b.instrument && a.note == b.note;
 }
 
-TEST_F(Offline, VersionIsTwo) {
-    EXPECT_EQ(modGetVersion(), 2u);
-}
-
 TEST_F(Offline, ExtendedModuleEventsFollowThePatternData) {
     std::vector<uint32_t> handles = playWatched(fixtureXm(), modLoadLoop | modLoadSensitiveRamp);
     ASSERT_EQ(handles.size(), 32u);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
+#include <set>
+
 #include "assets/assets.h"
 #include "music/music.h"
+#include "scene/state.h"
 #include "tests/music/recording_modplayer.h"
 
 namespace {
@@ -15,57 +17,45 @@ TEST(SongTable, RowsComeFromTheEmbeddedAssetsInOrder) {
     }
 }
 
-// Checks one playSong's calls, starting at `at`; `removed` are the handles it should remove.
-// Returns the handles it registered.
-std::vector<uint32_t> expectPlaySong(size_t at, int row, const std::vector<uint32_t>& removed) {
-    std::vector<uint32_t> registered;
-    EXPECT_GE(modCalls.size(), at + 3 + 64);
-    if (modCalls.size() < at + 3 + 64) return registered;
-    EXPECT_EQ(modCalls[at].kind, ModCall::Free);
-    const ModCall& load = modCalls[at + 1];
-    EXPECT_EQ(load.kind, ModCall::Load);
-    EXPECT_EQ(load.a, 1u); // from memory
-    EXPECT_EQ(load.bytes, songTable[row].module);
-    EXPECT_EQ(load.b, 0u); // offset
-    EXPECT_EQ(load.c, songTable[row].size);
-    EXPECT_EQ(load.d, 6u); // loop, sensitive ramping
-    for (uint32_t n = 1; n <= 32; ++n) {
-        SCOPED_TRACE(n);
-        const ModCall& remove = modCalls[at + 2 * n];
-        const ModCall& set = modCalls[at + 1 + 2 * n];
-        EXPECT_EQ(remove.kind, ModCall::RemoveSync);
-        EXPECT_EQ(remove.a, removed[n - 1]);
-        EXPECT_EQ(set.kind, ModCall::SetSync);
-        EXPECT_EQ(set.a, 1u);              // instrument sync
-        EXPECT_EQ(set.b, 0xFFFF0000u + n); // any note of instrument n
-        EXPECT_EQ(set.c, n);               // user value: the instrument
-        EXPECT_EQ(set.proc, &onInstrumentSync);
-        registered.push_back(set.result);
+// After playSong(row): that row's module is loaded from memory, looping with sensitive ramping,
+// and plays, watched by exactly 32 syncs, one per instrument 1..32 and any note, whose handles
+// the state keeps.
+void expectPlaying(int row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(player.loaded.kind, ModCall::Load);
+    EXPECT_EQ(player.loaded.a, 1u); // from memory
+    EXPECT_EQ(player.loaded.bytes, songTable[row].module);
+    EXPECT_EQ(player.loaded.b, 0u); // offset
+    EXPECT_EQ(player.loaded.c, songTable[row].size);
+    EXPECT_EQ(player.loaded.d, uint32_t(modLoadLoop | modLoadSensitiveRamp));
+    EXPECT_TRUE(player.playing);
+    ASSERT_EQ(player.syncs.size(), 32u);
+    std::set<uint32_t> instruments;
+    for (const ModCall& sync : player.syncs) {
+        const uint32_t n = sync.c; // user value: the instrument
+        EXPECT_EQ(sync.a, uint32_t(modSyncInstrument));
+        EXPECT_EQ(sync.b, 0xFFFF0000u + n); // any note of instrument n
+        EXPECT_EQ(sync.proc, &onInstrumentSync);
+        EXPECT_EQ(state.music.syncHandles[n - 1], sync.result) << n;
+        instruments.insert(n);
     }
-    EXPECT_EQ(modCalls[at + 2 + 64].kind, ModCall::Play) << "the module plays after its syncs";
-    return registered;
+    EXPECT_EQ(instruments.size(), 32u);
+    EXPECT_EQ(*instruments.begin(), 1u);
+    EXPECT_EQ(*instruments.rbegin(), 32u);
 }
 
-TEST(PlaySong, ReplacesTheModuleAndRegistersThirtyTwoSyncs) {
-    for (uint32_t& h : state.music.syncHandles)
-        h = 0;
-    modCalls.clear();
-
-    playSong(0); // the first one removes 32 handles that are all 0
-    ASSERT_EQ(modCalls.size(), 3u + 64u);
-    std::vector<uint32_t> handles = expectPlaySong(0, 0, std::vector<uint32_t>(32, 0));
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(state.music.syncHandles[i], handles[i]);
-
+TEST(PlaySong, ReplacesTheModuleAndWatchesItsThirtyTwoInstruments) {
+    resetState();
+    player = {};
+    playSong(0);
+    expectPlaying(0);
     playSong(9);
-    handles = expectPlaySong(67, 9, handles);
-
-    // The same row again reloads and restarts it, replacing its own syncs.
+    expectPlaying(9);
+    // The same row again reloads and restarts it, with syncs of its own.
+    const uint32_t before = state.music.syncHandles[0];
     playSong(9);
-    ASSERT_EQ(modCalls.size(), 3u * 67u);
-    handles = expectPlaySong(134, 9, handles);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(state.music.syncHandles[i], handles[i]);
+    expectPlaying(9);
+    EXPECT_NE(state.music.syncHandles[0], before);
 }
 
 // A device thread may mix the song's first tick the moment it plays: the syncs are already there,

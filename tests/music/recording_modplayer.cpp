@@ -7,9 +7,10 @@ bool mixFirstTickAtPlay;
 float eventDelay;
 uint32_t eventPosition;
 
+PlayerState player;
+
 namespace {
 uint32_t nextHandle = 1000;
-std::vector<ModCall> liveSyncs; // registered and not removed, in registration order
 } // namespace
 
 uint32_t modGetVersion() {
@@ -32,19 +33,22 @@ int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length
     ModCall call{ModCall::Load, uint32_t(memory), offset, length, flags};
     call.bytes = bytes;
     modCalls.push_back(call);
+    player.loaded = call;
+    player.playing = false;
     return 1;
 }
 int modMusicPlay() {
     modCalls.push_back({ModCall::Play});
+    player.playing = player.loaded.kind == ModCall::Load;
     if (mixFirstTickAtPlay)
         for (uint32_t instrument = 1; instrument <= 32; ++instrument)
-            for (const ModCall& sync : liveSyncs)
+            for (const ModCall& sync : player.syncs)
                 if ((sync.b & 0xFFFF) == instrument) sync.proc(sync.result, firstTickNote, sync.c);
     return 1;
 }
 void modMusicFree() {
     modCalls.push_back({ModCall::Free});
-    liveSyncs.clear();
+    player = {};
 }
 int modMusicIsActive() {
     return 1;
@@ -55,12 +59,12 @@ uint32_t modMusicSetSync(uint32_t type, uint32_t param, ModSyncProc proc, uint32
     call.proc = proc;
     call.result = nextHandle++;
     modCalls.push_back(call);
-    liveSyncs.push_back(call);
+    player.syncs.push_back(call);
     return call.result;
 }
 int modMusicRemoveSync(uint32_t handle) {
     modCalls.push_back({ModCall::RemoveSync, handle});
-    std::erase_if(liveSyncs, [handle](const ModCall& sync) { return sync.result == handle; });
+    std::erase_if(player.syncs, [handle](const ModCall& sync) { return sync.result == handle; });
     return 1;
 }
 

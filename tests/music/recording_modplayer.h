@@ -16,6 +16,15 @@ struct ModCall {
 
 extern std::vector<ModCall> modCalls;
 
+// What the calls have left: the module loaded (its Load call; kind Free when none is), whether it
+// plays, and the syncs registered and not removed since, in registration order.
+struct PlayerState {
+    ModCall loaded{ModCall::Free};
+    bool playing = false;
+    std::vector<ModCall> syncs;
+};
+extern PlayerState player;
+
 // When set, modMusicPlay mixes the song's first tick at once, as a device thread may: each
 // instrument 1..32 strikes `firstTickNote`, through the syncs registered at that moment.
 extern bool mixFirstTickAtPlay;

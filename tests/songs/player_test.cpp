@@ -1,6 +1,7 @@
 // The songs through the program's own module player, offline, as playSong sets it up: looped
 // with volume ramping, syncs on instruments 1 to 32 for any note. Its events and its mix must
 // give the accents and the level the songs were made for.
+#include "assets/assets.h"
 #include "platform/modplayer/modplayer.h"
 #include "tests/songs/song_analysis.h"
 #include "tools/songs/songs.h"
@@ -27,7 +28,8 @@ struct Rendered {
 };
 
 Rendered renderMinute(int row) {
-    std::vector<uint8_t> bytes = songFile(row);
+    const std::vector<uint8_t> bytes(assetSongs[row].bytes,
+                                     assetSongs[row].bytes + assetSongs[row].size);
     Rendered r;
     modInitOffline(rate);
     syncHits.clear();

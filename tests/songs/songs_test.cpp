@@ -1,4 +1,5 @@
 // Each of the ten songs, played offline through libxmp: format, length, accents, notes, level.
+#include "assets/assets.h"
 #include "tests/songs/song_analysis.h"
 #include "tools/songs/songs.h"
 
@@ -20,7 +21,8 @@ const Played& played(int row) {
     static std::vector<Played> cache(songCount);
     Played& p = cache[size_t(row)];
     if (p.bytes.empty()) {
-        p.bytes = songFile(row);
+        // The build's own files, which the embedded-bytes test proves are the composer's.
+        p.bytes.assign(assetSongs[row].bytes, assetSongs[row].bytes + assetSongs[row].size);
         p.analysis = analyseSong(p.bytes, row == fourChannelRow);
     }
     return p;
@@ -235,11 +237,6 @@ TEST(Songs, RowTwosInstrumentFiveSoundsAboveAndBelowNoteSixty) {
         if (h.instrument == 5) (h.note >= 60 ? high : low) = true;
     EXPECT_TRUE(high);
     EXPECT_TRUE(low);
-}
-
-TEST(Songs, SameSourceGivesTheSameBytes) {
-    for (int row : {0, 6})
-        EXPECT_EQ(played(row).bytes, songFile(row)) << row;
 }
 
 } // namespace

@@ -61,28 +61,24 @@ class DrawGlyph : public ::testing::Test {
     Vec3 a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{10, 11, 12};
 };
 
-TEST_F(DrawGlyph, SetsDrawsAndRestoresStatesInOrder) {
+TEST_F(DrawGlyph, DrawsBlendedUnculledAndLeavesTheStandingStates) {
     drawGlyph(a, b, c, d, 'A', font, 1.0f / 95, 1.0f / 69);
-    const RecordedCall::Kind kinds[] = {
-        RecordedCall::CullMode, RecordedCall::AlphaBlend,   RecordedCall::BlendFactors,
-        RecordedCall::Texture,  RecordedCall::VertexFormat, RecordedCall::DrawUP,
-        RecordedCall::Texture,  RecordedCall::AlphaBlend,   RecordedCall::CullMode};
-    ASSERT_EQ(recordedCalls.size(), std::size(kinds));
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        EXPECT_EQ(recordedCalls[i].kind, kinds[i]) << "call " << i;
-    EXPECT_EQ(recordedCalls[0].a, int(GfxCull::None));
-    EXPECT_EQ(recordedCalls[1].a, 1);
-    EXPECT_EQ(recordedCalls[2].a, int(GfxBlend::SourceAlpha));
-    EXPECT_EQ(recordedCalls[2].b, int(GfxBlend::InverseSourceAlpha));
-    EXPECT_EQ(recordedCalls[3].object, font);
-    EXPECT_EQ(recordedCalls[4].a, int(GfxVertexFormat::PositionDiffuseTex));
-    EXPECT_EQ(recordedCalls[5].a, int(GfxPrimitive::TriangleFan));
-    EXPECT_EQ(recordedCalls[5].b, 2);
-    ASSERT_EQ(recordedCalls[5].draw, 0);
-    EXPECT_EQ(recordedDraws[0].stride, 24);
-    EXPECT_EQ(recordedCalls[6].object, nullptr);
-    EXPECT_EQ(recordedCalls[7].a, 0);
-    EXPECT_EQ(recordedCalls[8].a, int(GfxCull::CounterClockwise));
+    ASSERT_EQ(recordedDraws.size(), 1u);
+    const RecordedDraw& draw = recordedDraws[0];
+    EXPECT_EQ(draw.primitive, GfxPrimitive::TriangleFan);
+    EXPECT_EQ(draw.primitiveCount, 2);
+    EXPECT_EQ(draw.stride, 24);
+    EXPECT_EQ(draw.state.cull, GfxCull::None);
+    EXPECT_TRUE(draw.state.alphaBlend);
+    EXPECT_EQ(draw.state.source, GfxBlend::SourceAlpha);
+    EXPECT_EQ(draw.state.destination, GfxBlend::InverseSourceAlpha);
+    EXPECT_EQ(draw.state.texture, font);
+    EXPECT_EQ(draw.state.format, GfxVertexFormat::PositionDiffuseTex);
+    // Afterwards the device is back in the standing state every pass expects.
+    const RecordedState standing;
+    EXPECT_EQ(device.cull, standing.cull);
+    EXPECT_EQ(device.alphaBlend, standing.alphaBlend);
+    EXPECT_EQ(device.texture, nullptr);
 }
 
 TEST_F(DrawGlyph, FanCornersGetTheirGlyphEdges) {
