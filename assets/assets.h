@@ -9,7 +9,7 @@ struct EmbeddedAsset {
     uint32_t size; // bytes; 0 when the build had no generator for it
 };
 
-extern const EmbeddedAsset assetPlayerModel; // 3DS
+extern const EmbeddedAsset assetPlayerModel;  // 3DS
 extern const EmbeddedAsset assetScrollerFont; // PNG 320 x 280 RGBA
 extern const EmbeddedAsset assetDisplayFont;  // PNG 95 x 69 palette
 extern const EmbeddedAsset assetLogo;         // PNG 468 x 484 RGBA

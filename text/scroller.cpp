@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "scene/state.h"
 #include "assets/assets.h"
+#include "scene/state.h"
 
 void drawScroller() {
     const FontTexture& font = state.gfx.scrollerFont;

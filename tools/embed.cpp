@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
             std::vector<std::string> lines;
             std::string line;
             std::istringstream in(std::string(bytes.begin(), bytes.end()));
-            while (std::getline(in, line) && lines.size() < 10) lines.push_back(line);
+            while (std::getline(in, line) && lines.size() < 10)
+                lines.push_back(line);
             lines.resize(10);
             out << "const char* const " << symbol << "[10] = {\n";
             for (const std::string& l : lines) {
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     if (!songs.empty()) {
         out << "const EmbeddedAsset assetSongs[10] = {\n";
         for (int row = 0; row < 10; ++row)
-            out << "    " << (songs.count(row) ? songs[row] : std::string("{nullptr, 0u}")) << ",\n";
+            out << "    " << (songs.count(row) ? songs[row] : std::string("{nullptr, 0u}"))
+                << ",\n";
         out << "};\n";
     }
     std::string text = out.str();

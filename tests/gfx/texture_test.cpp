@@ -4,7 +4,6 @@
 #include <spng.h>
 
 #include "platform/png/png.h"
-#include "platform/png/png.h"
 #include "tests/gfx/gfx_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "assets/assets.h"
 #include "metaballs/metaballs.h"
 #include "platform/gfx/gfx.h"
 #include "platform/png/png.h"
+#include "scene/state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/gen-images/canvas.h"
 #include "platform/png/png.h"
+#include "tools/gen-images/canvas.h"
 #include "tools/gen-images/images.h"
 
 namespace {
