@@ -3,13 +3,15 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" -ne 0 ] && echo sudo)
 
-.PHONY: setup setup-run build run test test-asan bench soak fuzz screenshots songs-report \
-        accent-report package install uninstall format clean web serve-web test-web windows test-windows
+.PHONY: setup setup-run build run test test-asan test-tsan format-check bench soak fuzz \
+        screenshots songs-report accent-report package install uninstall format clean web serve-web \
+        test-web windows test-windows
 
 # Two lists of packages: what running needs, and what the tests need on top of it.
 setup:
@@ -30,13 +32,16 @@ run: setup-run
 	cmake --build $(BUILD) -j $(JOBS) --target vantrel
 	./$(BUILD)/vantrel
 
-# Every test: the normal build's whole suite, then the unit tests under the sanitizers, then the
+# Every test: the source's format, the normal build's whole suite, then the unit tests under the
+# address and undefined-behaviour sanitizers, the threads' hand-overs under ThreadSanitizer, the
 # fuzzers for a short, bounded time, then the page in headless Chromium. A failing stage does not
-# hide the later ones: all four run, and the target fails if any of them failed.
+# hide the later ones: all of them run, and the target fails if any of them failed.
 test: build
 	@status=0; \
+	$(MAKE) format-check || status=1; \
 	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
 	$(MAKE) test-asan || status=1; \
+	$(MAKE) test-tsan || status=1; \
 	$(MAKE) fuzz || status=1; \
 	$(MAKE) test-web || status=1; \
 	[ $$status -eq 0 ] || echo "make test: a stage failed (see above)"; \
@@ -58,6 +63,21 @@ test-web: build
 
 serve-web: web
 	node web/serve.js $(WEB_BUILD)/site $(WEB_PORT)
+
+# The tests whose threads share memory: the output device's mixing thread against the main
+# thread, the instrument syncs' hits handed to the frame, and the video writer's queue to its
+# encoding thread.
+TSAN_TESTS = test_modplayer music_device_tests render_tests
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVANTREL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 120 --no-tests=error \
+	    -R '^(Device|HeardHitsOnTheDevice|VideoTest)\.'
+
+# Fails on any file that clang-format would change; `make format` changes them.
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 fuzz: setup
 	bash scripts/fuzz.sh
