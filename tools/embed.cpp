@@ -2,10 +2,12 @@
 //
 //   embed OUT.cpp KIND:SYMBOL:FILE ...
 //
-// KIND bin   -> const EmbeddedAsset SYMBOL (an absent or empty FILE gives size 0)
+// KIND bin   -> const EmbeddedAsset SYMBOL
 //      text  -> const char SYMBOL[], the bytes exactly, NUL-terminated
 //      titles-> const char* const SYMBOL[10], one NUL-terminated string per line
-//      songs -> one element of assetSongs, SYMBOL is the row number
+//      songs -> one element of assetSongs, SYMBOL is the row number; every row must be given
+//
+// A FILE that cannot be read, or an empty one of kind bin or songs, fails the build.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,9 +16,11 @@
 #include <string>
 #include <vector>
 
-static std::vector<unsigned char> readAll(const std::string& path) {
+static bool readAll(const std::string& path, std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
 }
 
 static void writeBytes(std::ostream& out, const std::string& name,
@@ -26,7 +30,6 @@ static void writeBytes(std::ostream& out, const std::string& name,
         if (i % 24 == 0) out << "\n";
         out << unsigned(bytes[i]) << ",";
     }
-    if (bytes.empty()) out << "0";
     out << "};\n";
 }
 
@@ -47,7 +50,15 @@ int main(int argc, char** argv) {
         }
         std::string kind = arg.substr(0, a), symbol = arg.substr(a + 1, b - a - 1);
         std::string path = arg.substr(b + 1);
-        std::vector<unsigned char> bytes = readAll(path);
+        std::vector<unsigned char> bytes;
+        if (!readAll(path, bytes)) {
+            std::fprintf(stderr, "embed: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        if (bytes.empty() && (kind == "bin" || kind == "songs")) {
+            std::fprintf(stderr, "embed: %s is empty\n", path.c_str());
+            return 1;
+        }
         std::string data = "data_" + std::to_string(i);
         if (kind == "bin" || kind == "songs") {
             writeBytes(out, data, bytes);
@@ -87,9 +98,13 @@ int main(int argc, char** argv) {
     }
     if (!songs.empty()) {
         out << "const EmbeddedAsset assetSongs[10] = {\n";
-        for (int row = 0; row < 10; ++row)
-            out << "    " << (songs.count(row) ? songs[row] : std::string("{nullptr, 0u}"))
-                << ",\n";
+        for (int row = 0; row < 10; ++row) {
+            if (!songs.count(row)) {
+                std::fprintf(stderr, "embed: no song for row %d\n", row);
+                return 1;
+            }
+            out << "    " << songs[row] << ",\n";
+        }
         out << "};\n";
     }
     std::string text = out.str();
