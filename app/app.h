@@ -88,7 +88,6 @@ bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hoo
 // program runs these while its window is hidden or minimised.
 bool replayFrame(uint64_t timerMs, const KeySource& keys);
 
-
 // Draws frames through every pass without showing them or changing the scene or the device, so
 // that the driver has compiled every program and state variant before the first real frame.
 // Start-up runs it during the black pause.
