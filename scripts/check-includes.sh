@@ -15,6 +15,7 @@ declare -A allowed=(
   [platform/window]=""
   [platform/modplayer]=""
   [platform/worker]=""
+  [platform/process]=""
   [scene]="platform/gfx platform/modplayer"
   [assets]=""
   [text]="assets scene platform/gfx"
@@ -23,9 +24,9 @@ declare -A allowed=(
   [model]="scene platform/gfx"
   [effects]="music text scene platform/gfx"
   [app]="music text metaballs model effects assets scene platform/files platform/png platform/gfx
-         platform/window platform/modplayer platform/worker"
+         platform/window platform/modplayer platform/worker platform/process"
   [tools]="tools app music text metaballs model effects assets scene platform/files platform/png
-           platform/gfx platform/window platform/modplayer platform/worker"
+           platform/gfx platform/window platform/modplayer platform/worker platform/process"
 )
 
 # Sets `room` to the room of a path: its first folder, or its first two under platform/; empty
