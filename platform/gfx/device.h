@@ -153,7 +153,7 @@ struct GfxDevice {
     void *eglDisplay = nullptr, *eglContext = nullptr;
     SDL_Window* hiddenWindow = nullptr; // Windows' headless context is this window's
     void* hiddenContext = nullptr;      // SDL_GLContext
-    GfxConfig config; // multiSamples: the count asked for
+    GfxConfig config;                   // multiSamples: the count asked for
     GfxSurface backBuffer;
     int samples = 0; // samples per pixel the back buffer has (1: none)
     // The window's framebuffer has depth and stencil and the driver can turn the clip origin

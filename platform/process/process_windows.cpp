@@ -1,8 +1,8 @@
 #include "platform/process/process.h"
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
