@@ -84,7 +84,8 @@ expect_code 0
   fail "the file the link names was not made"
 no_parts "$t/dangling"
 
-# Refused at once: well within the time a start-up takes, and nothing is made.
+# Refused at once, and nothing is made: ten minutes of show take many minutes to render, so an
+# answer within a few seconds (a loaded machine's start-up included) came before the render.
 for target in pipe device folder pipe-video; do
   row="refused $target"
   dir=$t/refused-$target
@@ -101,7 +102,7 @@ for target in pipe device folder pipe-video; do
   took=$((($(date +%s%N) - start) / 1000000))
   expect_code 1
   expect_said "$said"
-  [ "$took" -lt 1000 ] || fail "refused after $took ms, not before the render"
+  [ "$took" -lt 5000 ] || fail "refused after $took ms, not before the render"
   [ "$(find "$dir" -mindepth 1 | wc -l)" -eq 1 ] || fail "files made: $(ls "$dir")"
 done
 
