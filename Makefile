@@ -34,8 +34,9 @@ run: setup-run
 
 # Every test: the source's format, the normal build's whole suite, then the unit tests under the
 # address and undefined-behaviour sanitizers, the threads' hand-overs under ThreadSanitizer, the
-# fuzzers for a short, bounded time, then the page in headless Chromium. A failing stage does not
-# hide the later ones: all of them run, and the target fails if any of them failed.
+# fuzzers for a short, bounded time, then the page in headless Chromium, then the Windows build
+# under wine. A failing stage does not hide the later ones: all of them run, and the target fails
+# if any of them failed.
 test: build
 	@status=0; \
 	$(MAKE) format-check || status=1; \
@@ -44,6 +45,7 @@ test: build
 	$(MAKE) test-tsan || status=1; \
 	$(MAKE) fuzz || status=1; \
 	$(MAKE) test-web || status=1; \
+	$(MAKE) test-windows || status=1; \
 	[ $$status -eq 0 ] || echo "make test: a stage failed (see above)"; \
 	exit $$status
 
