@@ -2,10 +2,7 @@
 // gives llvmpipe's picture but at the edges, which 4 samples smooth. One shot at 3 s, four frames
 // (softpipe is slow), through vantrel-render on each driver.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -13,17 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
 const std::string workDir = std::string(SOFTWARE_DRIVER_DIR) + "/" + std::to_string(getpid());
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int countOf(const std::string& text, const std::string& part) {
     int count = 0;
@@ -35,12 +26,12 @@ int countOf(const std::string& text, const std::string& part) {
 // Renders the shot on a driver; returns its standard error.
 std::string renderOn(const char* driver) {
     const std::string out = workDir + "/" + driver;
-    const std::string command = std::string("GALLIUM_DRIVER=") + driver + " " + VANTREL_RENDER +
-                                " --out " + out + " --fps 1 --shot 3 > /dev/null 2> " + out +
-                                ".err";
     std::filesystem::create_directories(out);
-    EXPECT_EQ(std::system(command.c_str()), 0) << command << "\n" << readText(out + ".err");
-    return readText(out + ".err");
+    const ToolRun render = runTool(VANTREL_RENDER, {"--out", out, "--fps", "1", "--shot", "3"},
+                                   {std::string("GALLIUM_DRIVER=") + driver});
+    EXPECT_EQ(render.exitCode, 0) << "GALLIUM_DRIVER=" << driver << " " << render.command << "\n"
+                                  << render.err;
+    return render.err;
 }
 
 int channelRange(const PngFile& p, int x, int y) {

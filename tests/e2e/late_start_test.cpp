@@ -1,15 +1,16 @@
 // The show far into a long run, rendered headless by vantrel-render --clock-start: consecutive
 // frames at 60 per second each show a new picture, as they do a few seconds after the start.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -25,12 +26,14 @@ std::string shotName(double t) {
 // must differ from the one before.
 void expectEveryFrameNew(double start) {
     std::string dir = root + "/" + std::to_string(long(start));
-    std::string command =
-        std::string(VANTREL_RENDER) + " --out " + dir + " --clock-start " + std::to_string(start);
+    std::vector<std::string> arguments{"--out", dir, "--clock-start", std::to_string(start)};
     constexpr int first = 150; // 2.5 s in
-    for (int k = first; k < first + 6; ++k)
-        command += " --shot " + std::to_string(k / 60.0);
-    ASSERT_EQ(std::system((command + " > /dev/null").c_str()), 0) << command;
+    for (int k = first; k < first + 6; ++k) {
+        arguments.push_back("--shot");
+        arguments.push_back(std::to_string(k / 60.0));
+    }
+    const ToolRun render = runTool(VANTREL_RENDER, arguments);
+    ASSERT_EQ(render.exitCode, 0) << render.command << "\n" << render.err;
     PngFile previous = loadPngFile(dir + "/" + shotName(first / 60.0));
     for (int k = first + 1; k < first + 6; ++k) {
         PngFile frame = loadPngFile(dir + "/" + shotName(k / 60.0));

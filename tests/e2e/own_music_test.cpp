@@ -9,34 +9,22 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 #include "music/song_level.h"
 #include "tests/music/own_modules.h"
+#include "tests/support/run_tool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-ProgramRun run(const std::string& program, const std::string& arguments, const fs::path& work) {
-    const std::string command = program + " " + arguments + " >" + (work / "out").string() + " 2>" +
-                                (work / "err").string();
-    int status = std::system(command.c_str());
-    ProgramRun result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(work / "out");
-    result.err = slurp(work / "err");
-    return result;
+ToolRun run(const std::string& program, const std::string& arguments) {
+    return runTool(program, words(arguments));
 }
 
 // Root mean square of the WAV's 16-bit samples from `from` to `to` seconds (44,100 Hz stereo).
@@ -65,12 +53,10 @@ class OwnMusic : public ::testing::Test {
 
 TEST_F(OwnMusic, RenderPlaysEachOnceThenTheNextPausesOnSpaceAndLoopsWithLoop) {
     const fs::path wav = temp.path / "a.wav";
-    ProgramRun once =
-        run(VANTREL_RENDER,
-            "--fps 10 --out " + (temp.path / "shots").string() +
-                " --shot 1 --until 4 --key 2.7:space --key 3.3:space --no-level --wav " +
-                wav.string() + " " + loud.string() + " " + quiet.string(),
-            temp.path);
+    ToolRun once = run(VANTREL_RENDER,
+                       "--fps 10 --out " + (temp.path / "shots").string() +
+                           " --shot 1 --until 4 --key 2.7:space --key 3.3:space --no-level --wav " +
+                           wav.string() + " " + loud.string() + " " + quiet.string());
     ASSERT_EQ(once.exitCode, 0) << once.err;
     EXPECT_TRUE(fs::exists(temp.path / "shots" / "frame-1.000.png"));
     const std::string sound = slurp(wav);
@@ -81,10 +67,9 @@ TEST_F(OwnMusic, RenderPlaysEachOnceThenTheNextPausesOnSpaceAndLoopsWithLoop) {
     EXPECT_EQ(rms(sound, 2.8, 3.2), 0.0); // paused
     EXPECT_GT(rms(sound, 3.4, 3.8), second / 2);
 
-    ProgramRun looped = run(VANTREL_RENDER,
-                            "--fps 10 --until 3 --loop --no-level --wav " + wav.string() + " " +
-                                loud.string() + " " + quiet.string(),
-                            temp.path);
+    ToolRun looped =
+        run(VANTREL_RENDER, "--fps 10 --until 3 --loop --no-level --wav " + wav.string() + " " +
+                                loud.string() + " " + quiet.string());
     ASSERT_EQ(looped.exitCode, 0) << looped.err;
     const std::string loopedSound = slurp(wav);
     EXPECT_NEAR(rms(loopedSound, 2.2, 2.6) / rms(loopedSound, 0.2, 1.7), 1.0, 0.1);
@@ -106,11 +91,10 @@ TEST_F(OwnMusic, SongsPlayLevelledUnlessNoLevel) {
     const fs::path wav = temp.path / "levels.wav";
     double apart[2];
     for (int levelled = 0; levelled < 2; ++levelled) {
-        ProgramRun render = run(VANTREL_RENDER,
-                                "--fps 10 --until 3.7 --loop --key 1.9:right " +
+        ToolRun render =
+            run(VANTREL_RENDER, "--fps 10 --until 3.7 --loop --key 1.9:right " +
                                     std::string(levelled ? "" : "--no-level ") + "--wav " +
-                                    wav.string() + " " + loud.string() + " " + quiet.string(),
-                                temp.path);
+                                    wav.string() + " " + loud.string() + " " + quiet.string());
         ASSERT_EQ(render.exitCode, 0) << render.err;
         const std::string sound = slurp(wav);
         const SongLevel first = levelOf(sound, 0.0, 1.8), second = levelOf(sound, 2.0, 3.7);
@@ -124,34 +108,30 @@ TEST_F(OwnMusic, SongsPlayLevelledUnlessNoLevel) {
 TEST_F(OwnMusic, BadArgumentsAreReportedAndLeftOut) {
     const fs::path missing = temp.path / "missing.xm", text = temp.path / "text.xm";
     writeModule(text, Bytes(4000, 't'));
-    ProgramRun some =
-        run(VANTREL_RENDER, "--until 0.5 " + missing.string() + " " + loud.string(), temp.path);
+    ToolRun some = run(VANTREL_RENDER, "--until 0.5 " + missing.string() + " " + loud.string());
     EXPECT_EQ(some.exitCode, 0) << some.err;
     EXPECT_NE(some.err.find(missing.string() + ": "), std::string::npos) << some.err;
 
     const fs::path shots = temp.path / "none";
-    ProgramRun none =
-        run(VANTREL_RENDER,
-            "--out " + shots.string() + " --shot 0.5 " + missing.string() + " " + text.string(),
-            temp.path);
+    ToolRun none = run(VANTREL_RENDER, "--out " + shots.string() + " --shot 0.5 " +
+                                           missing.string() + " " + text.string());
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_NE(none.err.find(missing.string() + ": "), std::string::npos) << none.err;
     EXPECT_NE(none.err.find(text.string() + ": "), std::string::npos) << none.err;
     EXPECT_FALSE(fs::exists(shots / "frame-0.500.png"));
 
-    ProgramRun program = run(VANTREL_PROGRAM, missing.string(), temp.path);
+    ToolRun program = run(VANTREL_PROGRAM, missing.string());
     EXPECT_EQ(program.exitCode, 2);
 }
 
 TEST_F(OwnMusic, ListPrintsThePlaylistTabSeparated) {
     const fs::path missing = temp.path / "missing.xm";
-    ProgramRun list =
-        run(VANTREL_PROGRAM, "--list " + temp.path.string() + " " + missing.string(), temp.path);
+    ToolRun list = run(VANTREL_PROGRAM, "--list " + temp.path.string() + " " + missing.string());
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out, "0\tloud\tXM\t4\t0:01\n1\tquiet\tXM\t4\t0:01\n");
     EXPECT_NE(list.err.find(missing.string() + ": "), std::string::npos) << list.err;
 
-    ProgramRun builtIn = run(VANTREL_PROGRAM, "--list", temp.path);
+    ToolRun builtIn = run(VANTREL_PROGRAM, "--list");
     EXPECT_EQ(builtIn.exitCode, 0);
     EXPECT_EQ(std::count(builtIn.out.begin(), builtIn.out.end(), '\n'), 10);
     EXPECT_EQ(builtIn.out.rfind("0\tkestryn - skyline drive\t", 0), 0u) << builtIn.out;

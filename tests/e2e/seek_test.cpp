@@ -2,7 +2,6 @@
 // textures and sound from T on are those of a run from the start, with keys at the same moments
 // of the show (a song switch and a pause). A clock that only starts at T gives another picture,
 // so the equality is the replay's.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -21,9 +21,11 @@ const std::string root = std::string(E2E_RENDER_DIR) + "/seek-" + std::to_string
 
 std::string render(const std::string& name, const std::string& arguments) {
     std::string dir = root + "/" + name;
-    std::string command = std::string(VANTREL_RENDER) + " --out " + dir + " --wav " + dir +
-                          "/run.wav " + arguments + " > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> list{"--out", dir, "--wav", dir + "/run.wav"};
+    for (const std::string& word : words(arguments))
+        list.push_back(word);
+    const ToolRun render = runTool(VANTREL_RENDER, list);
+    EXPECT_EQ(render.exitCode, 0) << render.command << "\n" << render.err;
     return dir;
 }
 

@@ -2,7 +2,6 @@
 // display line's time starts again at the key press, the playlist bar moves to the next row, and
 // the next button flashes.
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -21,9 +21,11 @@ const std::string root = std::string(E2E_RENDER_DIR) + "/" + std::to_string(getp
 
 std::string render(const std::string& name, const std::string& arguments) {
     std::string dir = root + "/" + name;
-    std::string command =
-        std::string(VANTREL_RENDER) + " --out " + dir + " " + arguments + " > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> list{"--out", dir};
+    for (const std::string& word : words(arguments))
+        list.push_back(word);
+    const ToolRun render = runTool(VANTREL_RENDER, list);
+    EXPECT_EQ(render.exitCode, 0) << render.command << "\n" << render.err;
     return dir;
 }
 

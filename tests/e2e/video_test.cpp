@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/video_file.h"
 
 namespace {
@@ -39,14 +40,9 @@ struct Outcome {
     std::string errors; // standard error
 };
 
-Outcome render(const std::string& arguments) {
-    fs::path errors = root / "stderr.txt";
-    std::string command =
-        std::string(VANTREL_RENDER) + " " + arguments + " > /dev/null 2> " + errors.string();
-    int status = std::system(command.c_str());
-    std::ifstream in(errors);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            std::string(std::istreambuf_iterator<char>(in), {})};
+Outcome render(const std::vector<std::string>& arguments) {
+    const ToolRun run = runTool(VANTREL_RENDER, arguments);
+    return {run.exitCode, run.err};
 }
 
 std::vector<int16_t> readWavSamples(const fs::path& path) {
@@ -62,13 +58,14 @@ class ShowVideo : public ::testing::Test {
     static void SetUpTestSuite() {
         fs::remove_all(root);
         fs::create_directories(root);
-        std::ostringstream args;
-        args << "--video " << (root / "show.mp4") << " --wav " << (root / "show.wav") << " --fps "
-             << fps << " --until " << seconds;
-        Outcome made = render(args.str());
+        std::ostringstream until;
+        until << seconds;
+        Outcome made =
+            render({"--video", (root / "show.mp4").string(), "--wav", (root / "show.wav").string(),
+                    "--fps", std::to_string(fps), "--until", until.str()});
         ASSERT_EQ(made.code, 0) << made.errors;
         EXPECT_EQ(made.errors, ""); // off a terminal: no progress line
-        Outcome shot = render("--out " + (root / "shots").string() + " --fps 30 --shot 2");
+        Outcome shot = render({"--out", (root / "shots").string(), "--fps", "30", "--shot", "2"});
         ASSERT_EQ(shot.code, 0) << shot.errors;
         video = new DecodedVideo(decodeVideoFile((root / "show.mp4").string(), {middleFrame}));
     }
@@ -227,7 +224,7 @@ TEST(VideoErrors, RefusedPathsGiveOneLineAndLeaveNoFile) {
     const Case cases[] = {{"show.avi", 2}, {"missing-folder/show.mp4", 1}};
     for (auto [name, code] : cases) {
         SCOPED_TRACE(name);
-        Outcome refused = render("--video " + (dir / name).string() + " --until 1");
+        Outcome refused = render({"--video", (dir / name).string(), "--until", "1"});
         EXPECT_EQ(refused.code, code);
         EXPECT_NE(refused.errors.find((dir / name).string()), std::string::npos) << refused.errors;
         // A bad command line is followed by the usage; a refused file is one line.

@@ -15,6 +15,7 @@
 
 #include "effects/effects.h"
 #include "tests/support/png_file.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ class RenderedFrames : public ::testing::Test {
     static void SetUpTestSuite() {
         std::filesystem::remove_all(frameDir);
         std::filesystem::create_directories(frameDir);
-        const std::string command = std::string(VANTREL_RENDER) + " --out " + frameDir +
-                                    " --fps 30 --shot 0 --shot 2.5 > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const ToolRun render = runTool(
+            VANTREL_RENDER, {"--out", frameDir, "--fps", "30", "--shot", "0", "--shot", "2.5"});
+        ASSERT_EQ(render.exitCode, 0) << render.command << "\n" << render.err;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(frameDir); }
 };

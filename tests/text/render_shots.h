@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +12,10 @@
 #include <unistd.h>
 
 #include "platform/png/png.h"
+#include "tests/support/run_tool.h"
 
-// A picture of one run. The run's folder and log go when the test ends, unless it failed (they
-// are kept to look at).
+// A picture of one run. The run's folder goes when the test ends, unless it failed (it is kept
+// to look at).
 struct RenderedShot {
     std::vector<uint8_t> rgba; // top-down, 4 bytes a pixel
     uint32_t width = 0, height = 0;
@@ -24,7 +24,6 @@ struct RenderedShot {
     ~RenderedShot() {
         if (dir.empty() || ::testing::Test::HasFailure()) return;
         std::filesystem::remove_all(dir);
-        std::filesystem::remove(dir + ".log");
     }
 };
 
@@ -37,10 +36,12 @@ inline ::testing::AssertionResult renderShot(const std::string& name, const std:
                 ("vantrel-" + name + "-" + std::to_string(getpid())))
                    .string();
     std::filesystem::remove_all(shot.dir);
-    const std::string command = std::string(VANTREL_RENDER) + " --out " + shot.dir + " " +
-                                arguments + " > " + shot.dir + ".log 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return ::testing::AssertionFailure() << "vantrel-render failed, see " << shot.dir << ".log";
+    std::vector<std::string> list{"--out", shot.dir};
+    for (const std::string& word : words(arguments))
+        list.push_back(word);
+    const ToolRun render = runTool(VANTREL_RENDER, list);
+    if (render.exitCode != 0)
+        return ::testing::AssertionFailure() << render.command << " failed:\n" << render.err;
     std::ifstream in(shot.dir + "/" + picture, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     std::string error;
