@@ -2,6 +2,7 @@
 // player's checks, titles, the song list's window, and the accents found from the patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -293,47 +294,174 @@ ModuleDescription describe(const Bytes& module) {
     return description;
 }
 
-TEST(Accents, TheBeatInstrumentsOrTheMostRegularWithoutDrums) {
-    const FoundAccents beat = findAccents(describe(beatXm("beat")));
-    ASSERT_EQ(beat.stretches.size(), 1u);
-    EXPECT_EQ(beat.stretches[0].instrumentA, 2u); // the kick on the down beats
-    EXPECT_EQ(beat.stretches[0].instrumentB, 3u); // the snare on the back beats
-    EXPECT_TRUE(beat.onTheBeat);
-    for (const Bytes& module : {beatS3m("beat"), beatIt("beat")}) {
-        const FoundAccents found = findAccents(describe(module));
-        ASSERT_FALSE(found.stretches.empty()); // the order list's end marker may follow
-        EXPECT_EQ(found.stretches[0].instrumentA, 2u);
-        EXPECT_EQ(found.stretches[0].instrumentB, 3u);
-    }
+// One instrument's strikes in a stretch, at the given rows of its pattern, cycling over `notes`
+// notes a fifth apart from `lowest` (three or fewer in the whole module make a drum).
+struct Part {
+    uint8_t instrument;
+    std::vector<int> rows;
+    int notes = 1;
+    int lowest = 36;
+};
+struct StretchPlan {
+    uint16_t rows;
+    std::vector<Part> parts;
+};
 
-    const FoundAccents melody = findAccents(describe(melodyXm("tune")));
-    ASSERT_EQ(melody.stretches.size(), 1u);
-    EXPECT_FALSE(melody.onTheBeat);
-    EXPECT_EQ(melody.stretches[0].instrumentA, 1u); // struck on every row
-    EXPECT_EQ(melody.stretches[0].instrumentB, 2u); // on every other row
+std::vector<int> rowsFrom(int first, int step, int end) {
+    std::vector<int> rows;
+    for (int row = first; row < end; row += step)
+        rows.push_back(row);
+    return rows;
 }
 
-// Each stretch of the song gets the beat instruments that play in it.
-TEST(Accents, ChosenPerStretchOfTheSong) {
+// A module's description as the player gives it, one pattern per order position.
+ModuleDescription describe(const std::vector<StretchPlan>& plan, double rowSeconds) {
+    ModuleDescription d{};
+    d.rowSeconds = rowSeconds;
+    uint32_t walkRow = 0;
+    for (size_t p = 0; p < plan.size(); ++p) {
+        d.orderRows.push_back(plan[p].rows);
+        for (const Part& part : plan[p].parts)
+            for (size_t k = 0; k < part.rows.size(); ++k)
+                d.strikes.push_back({uint32_t(p), walkRow + uint32_t(part.rows[k]),
+                                     uint16_t(part.rows[k]), 0, part.instrument,
+                                     uint8_t(part.lowest + 7 * int(k % size_t(part.notes)))});
+        walkRow += plan[p].rows;
+    }
+    std::stable_sort(
+        d.strikes.begin(), d.strikes.end(),
+        [](const ModuleStrike& a, const ModuleStrike& b) { return a.walkRow < b.walkRow; });
+    return d;
+}
+
+// Each row a small module whose choice one rule of the finder decides. At 0.12 s a row an
+// instrument keeps the beat while it never rests 34 rows or more.
+TEST(Accents, EachRuleChoosesInItsOwnCase) {
     using Choices = std::vector<std::pair<int, int>>;
+    const Part kick{2, rowsFrom(0, 8, 64)}, snare{3, rowsFrom(4, 8, 64)};
+    const Part melody{1, rowsFrom(0, 1, 64), 12};
     const struct {
         const char* name;
-        Bytes module;
+        ModuleDescription module;
         Choices want; // accent A and B instruments per order position
+        bool onTheBeat;
+        bool endMarkers; // the format's order list may end in positions without rows
     } cases[] = {
+        // A: the drum on the down beats, B: the one on the back beats, in each format's patterns.
+        {"beat xm", describe(beatXm("beat")), {{2, 3}}, true, false},
+        {"beat s3m", describe(beatS3m("beat")), {{2, 3}}, true, true},
+        {"beat it", describe(beatIt("beat")), {{2, 3}}, true, true},
+        // A hi-hat on every row strikes every down beat too, but a smaller share of its strikes.
+        {"hi-hat",
+         describe({{64, {{4, rowsFrom(0, 1, 64)}, kick, snare}}}, 0.12),
+         {{2, 3}},
+         true,
+         false},
+        // Two drums on the same beats: the low register's takes A.
+        {"low first",
+         describe({{64, {{2, rowsFrom(0, 8, 64), 1, 60}, {3, rowsFrom(0, 8, 64)}}}}, 0.12),
+         {{3, 2}},
+         true,
+         false},
+        {"low first, the other number",
+         describe({{64, {{2, rowsFrom(0, 8, 64)}, {3, rowsFrom(0, 8, 64), 1, 60}}}}, 0.12),
+         {{2, 3}},
+         true,
+         false},
+        // Three notes on one instrument are a kit and a drum; four are not, and the drum on the
+        // down beats wins though it strikes them less often.
+        {"kit of three",
+         describe({{64, {{2, rowsFrom(0, 8, 64), 3}, {3, rowsFrom(0, 16, 64)}}}}, 0.12),
+         {{2, 3}},
+         true,
+         false},
+        {"four notes",
+         describe({{64, {{2, rowsFrom(0, 8, 64), 4}, {3, rowsFrom(0, 16, 64)}}}}, 0.12),
+         {{3, 2}},
+         true,
+         false},
+        // The beat's gap is 4 s at the module's own tempo: 40 rows keep it at 0.09 s a row, not
+        // at 0.12 s, where the melody struck on every row takes A.
+        {"fast gap",
+         describe({{80, {{2, rowsFrom(0, 40, 80)}, melody}}}, 0.09),
+         {{2, 1}},
+         true,
+         false},
+        {"slow gap",
+         describe({{80, {{2, rowsFrom(0, 40, 80)}, melody}}}, 0.12),
+         {{1, 2}},
+         false,
+         false},
+        // Rests count from the stretch's start and to its end.
+        {"late kick", describe({{64, {{2, {40, 48, 56}}, melody}}}, 0.12), {{1, 2}}, false, false},
+        {"kick stops", describe({{64, {{2, {0, 8, 16}}, melody}}}, 0.12), {{1, 2}}, false, false},
+        // Without a beat, the previous stretch's A keeps it where it plays regularly, off the
+        // down beats; B stays with the previous snare, which strikes here off the back beats.
+        {"carried over",
+         describe({{64, {kick, snare, melody}},
+                   {64, {{2, rowsFrom(2, 8, 64)}, {3, rowsFrom(6, 8, 64)}, melody}}},
+                  0.12),
+         {{2, 3}, {2, 3}},
+         true,
+         false},
+        // Without drums, the most regular instrument takes A and the next one B.
+        {"melody", describe(melodyXm("tune")), {{1, 2}}, false, false},
+        // A drum on the down beats that rests long still beats a melody that rests long too.
+        {"sparse drum",
+         describe({{128, {{2, {0, 64}}, {1, {10, 60, 110}, 12}}}}, 0.12),
+         {{2, 1}},
+         true,
+         false},
+        // Nothing keeps the beat and no drum is on a down beat: the most regular all the same.
+        {"nothing regular",
+         describe({{128, {{1, {2, 62}}, {2, {2, 42, 82}}}}}, 0.12),
+         {{2, 1}},
+         false,
+         false},
+        // B: a back-beat drum that keeps the beat comes before one that marks the back beats
+        // better but stops.
+        {"regular snare",
+         describe({{64, {kick, {3, {4, 12}}, {4, {4, 5, 6, 20, 21, 22, 36, 37, 38, 52, 53, 54}}}}},
+                  0.12),
+         {{2, 4}},
+         true,
+         false},
+        // B: a back-beat drum that rests long comes before a regular melody.
+        {"sparse snare",
+         describe({{128, {{2, rowsFrom(0, 8, 128)}, {3, {4, 100}}, melody}}}, 0.12),
+         {{2, 3}},
+         true,
+         false},
+        // A stretch without strikes carries the choice over; stretches before the first strike
+        // take the first choice.
+        {"silent after",
+         describe({{64, {kick, snare}}, {64, {}}}, 0.12),
+         {{2, 3}, {2, 3}},
+         true,
+         false},
+        {"silent before",
+         describe({{64, {}}, {64, {kick, snare}}}, 0.12),
+         {{2, 3}, {2, 3}},
+         true,
+         false},
         // The drums change instrument halfway: the second half has its own.
-        {"changing", changingDrumsXm("changing"), {{2, 3}, {4, 5}}},
-        // No drums in the first three patterns: the pad, struck regularly, marks them until the
+        {"changing", describe(changingDrumsXm("changing")), {{2, 3}, {4, 5}}, true, false},
+        // No drums in the first three patterns: the pad alone marks them, as A and as B, until the
         // kick and snare come in.
-        {"late", lateDrumsXm("late"), {{1, 1}, {1, 1}, {1, 1}, {2, 3}}},
+        {"late", describe(lateDrumsXm("late")), {{1, 1}, {1, 1}, {1, 1}, {2, 3}}, true, false},
     };
     for (const auto& c : cases) {
-        const FoundAccents found = findAccents(describe(c.module));
+        SCOPED_TRACE(c.name);
+        const FoundAccents found = findAccents(c.module);
+        if (c.endMarkers)
+            ASSERT_GE(found.stretches.size(), c.want.size());
+        else
+            ASSERT_EQ(found.stretches.size(), c.want.size());
         Choices got;
-        for (const StretchAccents& s : found.stretches)
-            got.push_back({s.instrumentA, s.instrumentB});
-        EXPECT_EQ(got, c.want) << c.name;
-        EXPECT_TRUE(found.onTheBeat) << c.name;
+        for (size_t p = 0; p < c.want.size(); ++p)
+            got.push_back({found.stretches[p].instrumentA, found.stretches[p].instrumentB});
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(found.onTheBeat, c.onTheBeat);
     }
 }
 
