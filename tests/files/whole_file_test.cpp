@@ -2,6 +2,7 @@
 // look at the file decides before the whole read, and a file that cannot be reached for want of
 // permission says so instead of being missing.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,8 +74,13 @@ TEST(WholeFile, ANameSwappedForAPipeWhileReadingNeverBlocks) {
                 }
             }
         });
+        // At least 3000 reads, and on until both kinds were met: on a busy machine the swapper may
+        // not have run at all during the first few thousand.
         int plainReads = 0, pipes = 0;
-        for (int i = 0; i < 3000; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < 3000 || ((plainReads == 0 || pipes == 0) &&
+                                     std::chrono::steady_clock::now() < giveUp);
+             ++i) {
             std::vector<uint8_t> bytes;
             std::string detail;
             FileFault fault = readWholeFile(name.string(), 1000, bytes, detail);
