@@ -170,7 +170,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pageTakeMusic(const char* names) {
         if (end > start) paths.push_back("/music/" + text.substr(start, end - start));
         start = end + 1;
     }
-    if (paths.empty() || takeOwnMusic("vantrel", paths, false, false, false) >= 0) return 0;
+    if (paths.empty() || takeOwnMusic("vantrel", paths, false, false, true, false) >= 0) return 0;
     if (page.phase == Phase::Running && !playFirstSong())
         std::fprintf(stderr, "vantrel: none of the modules plays\n");
     publish();
