@@ -7,12 +7,14 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # start_x WIDTHxHEIGHT: a fresh X server; DISPLAY points at it when it answers. The server
 # picks a free display number itself and writes it once it listens (-displayfd), so that two
-# servers never race for one number; the previous one is gone before the next starts.
+# servers never race for one number; the previous one is gone before the next starts. It never
+# resets (-noreset): by default a server resets when its last client leaves, and a program that
+# starts right after another one ended could find it refusing connections for that moment.
 start_x() {
   for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   x_pids=()
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_pids+=($!)
   for _ in $(seq 100); do
     if [ -s "$work/display" ]; then
