@@ -21,6 +21,16 @@ void watchInstruments() {
 // The thread that measures levels beside the main thread.
 Worker levelWorker;
 
+// The module's first minute decoded and measured: the gain that levels it (1 when it does not
+// decode). Runs on the level worker.
+float measureModuleGain(const std::vector<uint8_t>& module, uint32_t flags) {
+    constexpr uint32_t measureRate = 44100;
+    std::vector<int16_t> stereo;
+    if (!modRenderModule(module.data(), module.size(), flags, measureRate, levelSeconds, stereo))
+        return 1.0f;
+    return levelGain(measureSongLevel(stereo, measureRate));
+}
+
 void stopMeasuring() {
     workerJoin(levelWorker);
     state.music.levelPending = false;

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/modplayer/modplayer.h"
-
 namespace {
 
-constexpr uint32_t measureRate = 44100;
 constexpr double absoluteGate = -70.0; // LUFS
 constexpr double relativeGate = -10.0; // LU below the blocks above the absolute gate
 
@@ -93,11 +90,4 @@ float levelGain(const SongLevel& level) {
     if (level.loudness <= absoluteGate || level.peak <= 0) return 1.0f;
     const double gain = std::pow(10.0, (levelTarget - level.loudness) / 20.0);
     return float(std::min(gain, levelHeadroom / level.peak));
-}
-
-float measureModuleGain(const std::vector<uint8_t>& module, uint32_t flags) {
-    std::vector<int16_t> stereo;
-    if (!modRenderModule(module.data(), module.size(), flags, measureRate, levelSeconds, stereo))
-        return 1.0f;
-    return levelGain(measureSongLevel(stereo, measureRate));
 }

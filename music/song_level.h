@@ -21,6 +21,3 @@ SongLevel measureSongLevel(const std::vector<int16_t>& stereo, uint32_t frequenc
 // The gain that brings `level` to levelTarget, never lifting its peak past levelHeadroom; 1 for
 // silence.
 float levelGain(const SongLevel& level);
-// Decodes the module's first minute and answers levelGain of it (1 when it does not decode). Any
-// thread.
-float measureModuleGain(const std::vector<uint8_t>& module, uint32_t flags);

@@ -1,5 +1,6 @@
 #include "tests/songs/song_analysis.h"
 
+#include "music/song_level.h"
 #include "music/song_rows.h"
 
 #include <xmp.h>
@@ -10,8 +11,8 @@
 #include <cstdlib>
 #include <set>
 
-SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, double levelSeconds,
-                         double extraSeconds) {
+SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel,
+                         double measuredSeconds, double extraSeconds) {
     constexpr int rate = 44100;
     SongAnalysis a;
     xmp_context ctx = xmp_create_context();
@@ -28,7 +29,7 @@ SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel, do
 
     uint64_t frames = 0;
     double sumSquares = 0, mid = 0, side = 0;
-    uint64_t levelFrames = uint64_t(levelSeconds * rate), measured = 0;
+    uint64_t levelFrames = uint64_t(measuredSeconds * rate), measured = 0;
     double stopAt = 1e9, secondSum = 0;
     int secondFrames = 0;
     std::vector<PlayedRow> rows;
@@ -156,74 +157,10 @@ double phraseReturnShare(const std::vector<PlayedRow>& rows) {
     return phrases ? double(returning) / double(phrases) : 0;
 }
 
-namespace {
-
-// One biquad section, run in place over one channel.
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double run(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-// The K-weighting pre-filter (a high shelf) and the revised low-frequency B curve (a high-pass),
-// made for any sample rate from their analogue prototypes.
-std::array<Biquad, 2> kWeighting(int rate) {
-    const double shelfHz = 1681.974450955533, gainDb = 3.999843853973347,
-                 shelfQ = 0.7071752369554196;
-    double k = std::tan(M_PI * shelfHz / rate), vh = std::pow(10.0, gainDb / 20),
-           vb = std::pow(vh, 0.4996667741545416), a0 = 1 + k / shelfQ + k * k;
-    Biquad shelf{(vh + vb * k / shelfQ + k * k) / a0, 2 * (k * k - vh) / a0,
-                 (vh - vb * k / shelfQ + k * k) / a0, 2 * (k * k - 1) / a0,
-                 (1 - k / shelfQ + k * k) / a0};
-    const double passHz = 38.13547087602444, passQ = 0.5003270373238773;
-    k = std::tan(M_PI * passHz / rate);
-    double p0 = 1 + k / passQ + k * k;
-    Biquad pass{1, -2, 1, 2 * (k * k - 1) / p0, (1 - k / passQ + k * k) / p0};
-    return {shelf, pass};
-}
-
-} // namespace
-
+// The player's own meter, the one that levels the user's modules: the songs are judged by what
+// the program measures.
 double integratedLoudness(const std::vector<int16_t>& stereo, int rate) {
-    size_t frames = stereo.size() / 2;
-    std::vector<double> squares(frames);
-    for (int c = 0; c < 2; ++c) {
-        std::array<Biquad, 2> k = kWeighting(rate);
-        for (size_t i = 0; i < frames; ++i) {
-            double y = k[1].run(k[0].run(stereo[2 * i + size_t(c)] / 32768.0));
-            squares[i] += y * y;
-        }
-    }
-    // Blocks of 400 ms every 100 ms.
-    size_t step = size_t(rate) / 10, block = 4 * step;
-    std::vector<double> blocks;
-    double sum = 0;
-    std::vector<double> prefix(frames + 1);
-    for (size_t i = 0; i < frames; ++i)
-        prefix[i + 1] = prefix[i] + squares[i];
-    for (size_t start = 0; start + block <= frames; start += step)
-        blocks.push_back((prefix[start + block] - prefix[start]) / double(block));
-    auto lufs = [](double power) { return -0.691 + 10 * std::log10(power + 1e-30); };
-    auto gatedMean = [&](double gate) {
-        double total = 0;
-        size_t n = 0;
-        for (double b : blocks)
-            if (lufs(b) > gate) {
-                total += b;
-                ++n;
-            }
-        return n ? total / double(n) : 0.0;
-    };
-    sum = gatedMean(-70);
-    double relative = lufs(sum) - 10;
-    return lufs(gatedMean(relative));
+    return measureSongLevel(stereo, uint32_t(rate)).loudness;
 }
 
 double truePeakDb(const std::vector<int16_t>& stereo) {

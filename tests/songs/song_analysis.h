@@ -42,7 +42,7 @@ double rmsOfSeconds(const SongAnalysis& a, int from, int to);
 
 // fourChannel selects ProTracker playback rules, otherwise FastTracker 2's.
 SongAnalysis analyseSong(const std::vector<uint8_t>& bytes, bool fourChannel,
-                         double levelSeconds = 60, double extraSeconds = 10);
+                         double measuredSeconds = 60, double extraSeconds = 10);
 
 // Which hits the visuals take as accents, per song row (the jukebox's accent table).
 bool isAccentA(int row, int instrument, int note);
