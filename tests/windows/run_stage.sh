@@ -13,6 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/e2e/x_session.sh"
 screen_lit=$linux/tests/e2e/screen_lit
 psnr=$linux/tests/windows/brightness_psnr
+playlist_bar=$linux/tests/windows/playlist_bar
 
 start_x 1280x1024
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
@@ -109,6 +110,28 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 awk -v l="$lit" 'BEGIN { exit !(l > 0.5) }' || { kill -9 $pid; fail "the window is mostly black ($lit lit)"; }
+# Right moves the song list's bar from the first row to the second. Six dumps a quarter second
+# apart each side of the key, the bar settled (it slides for 0.3 s); playlist_bar names the row
+# whose bar strips outshine the others' and by how much, which the same picture cannot pass twice.
+# The show is 4 to 14 s in, where the bar's cycling colour stands well clear of the background.
+grabs() { # NAME: six dumps of the window, printed as their file names
+  for i in 1 2 3 4 5 6; do
+    xwd -id "$window" -silent >"$work/$1-$i.xwd"
+    echo "$work/$1-$i.xwd"
+    sleep 0.25
+  done
+}
+bar_on() { # WHAT ROW ANSWER
+  awk -v a="$3" -v r="$2" 'BEGIN { split(a, f); exit !(f[1] == r && f[2] >= 10) }' ||
+    { kill -9 $pid; fail "$1: the song list's bar is not clearly on row $2 (playlist_bar: $3)"; }
+  echo "windows: $1 the song list's bar is on row $2, brighter by $(cut -d' ' -f2 <<<"$3")"
+}
+sleep 2
+bar_on "before Right" 0 "$("$playlist_bar" $(grabs before))"
+xdotool windowfocus "$window" 2>/dev/null
+xdotool keydown Right; sleep 0.1; xdotool keyup Right
+sleep 1
+bar_on "after Right" 1 "$("$playlist_bar" $(grabs after))"
 quit $pid
 
 # No usable sound device: the box titled "Vantrel Error", Return on it, exit code -1 (255).
