@@ -171,6 +171,8 @@ void handleKeys(const std::vector<int>& presses) {
     bool next = false;
     for (int key : presses) {
         if (key == keySpace) togglePause();
+        if (key == keyPeriod || key == keyRightBracket) seekSong(songPosition() + seekStep);
+        if (key == keyComma || key == keyLeftBracket) seekSong(songPosition() - seekStep);
         if (key == keyLeft || key == keyUp) switchSong(-1);
         if (key == keyRight || key == keyDown) {
             switchSong(+1);

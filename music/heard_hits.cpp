@@ -46,3 +46,8 @@ void shiftQueuedHits(float seconds) {
     for (uint32_t t = taken.load(std::memory_order_relaxed); t != w; ++t)
         ring[t % capacity].time -= seconds;
 }
+
+void dropQueuedHits() {
+    auto& heard = state.music.heard;
+    heard.taken.store(heard.written.load(std::memory_order_acquire), std::memory_order_release);
+}

@@ -26,6 +26,17 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why);
 void applyMeasuredLevel();
 // Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.
 void togglePause();
+// Seconds into the playing song's current pass as heard now, and one pass's length.
+float songPosition();
+float songLength();
+// Moves the playing song to `seconds` into its pass, clamped to the song, as a run from the
+// song's start would be there; the display time moves by as much, and the hits the old position
+// still had on their way out are dropped, so that the note bars and accents go on from the new
+// place. False when nothing plays.
+bool seekSong(float seconds);
+// The seek keys' step in seconds.
+constexpr float seekStep = 10.0f;
+
 // The module player's sync callback; runs on the mixing thread. Queues the hit for the scene time
 // at which its tick is heard.
 void onInstrumentSync(uint32_t handle, uint32_t data, uint32_t user);
@@ -37,6 +48,8 @@ void queueHit(float time, uint32_t note, uint8_t accents);
 // Main thread, at the start of each frame: records every queued hit heard by `sceneTime` into
 // the note and accent hit times, in the order queued.
 void recordHeardHits(float sceneTime);
+// Main thread, with the mixer held off: forgets every queued hit not yet recorded.
+void dropQueuedHits();
 // Main thread, with the mixer held off: the queued hits' times less `seconds` (the clock's
 // origin moved).
 void shiftQueuedHits(float seconds);

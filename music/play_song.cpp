@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "music/accent_finder.h"
@@ -63,6 +65,7 @@ void measureLevel(const std::vector<uint8_t>& bytes, uint32_t flags) {
 void endPause() {
     state.music.paused = false;
     state.music.pausedSeconds = 0.0f;
+    state.music.seekedSeconds = 0.0f;
 }
 
 } // namespace
@@ -124,4 +127,21 @@ void togglePause() {
         music.pausedAt = now;
     music.paused = !music.paused;
     modMusicPause(music.paused);
+}
+
+float songPosition() {
+    return float(modMusicPositionMs()) * 0.001f;
+}
+
+float songLength() {
+    return float(modMusicLengthMs()) * 0.001f;
+}
+
+bool seekSong(float seconds) {
+    const float from = songPosition();
+    // The last millisecond at most: the song then ends, or loops, as it would have.
+    const float to = std::clamp(seconds, 0.0f, std::max(0.0f, songLength() - 0.001f));
+    if (!modMusicSeek(uint32_t(std::lround(to * 1000.0f)), dropQueuedHits)) return false;
+    state.music.seekedSeconds += to - from;
+    return true;
 }

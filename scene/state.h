@@ -113,7 +113,8 @@ struct DemoState {
     // frame, from the hits the instrument callback queued on the mixing thread once they are heard
     // (music/heard_hits.cpp), and read by the passes; currentSong is read by that callback too.
     // ownMusic and the found accent instruments: written by the song switch, read by the
-    // callback. paused, pausedAt, pausedSeconds, noteBarShift and the levels: main thread only.
+    // callback. paused, pausedAt, pausedSeconds, seekedSeconds, noteBarShift and the levels: main
+    // thread only.
     struct Music {
         Relaxed<int32_t> currentSong; // entry of the playlist: row 0..9 of the song table when
                                       // the built-in songs play
@@ -134,6 +135,7 @@ struct DemoState {
         float pausedAt;       // seconds, sceneTime when the pause began
         float pausedSeconds;  // seconds the current song has stood paused, ended
                               // pauses only
+        float seekedSeconds;  // seconds the current song's seeks moved it on (back: negative)
         int32_t noteBarShift; // notes the bars' 60-note window is moved up from
                               // 30..89; 0 for the built-in songs
         bool levelling;       // the user's modules are levelled (no --no-level)

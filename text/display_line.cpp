@@ -18,8 +18,9 @@ void drawDisplayLine() {
     // While paused the time stands at the moment the pause began.
     const float now = music.paused ? music.pausedAt : t;
     char line[displayLineCapacity];
-    const int n = formatDisplayLine(music.currentTitle ? music.currentTitle : "",
-                                    now - music.songStartTime - music.pausedSeconds, line);
+    const int n = formatDisplayLine(
+        music.currentTitle ? music.currentTitle : "",
+        now - music.songStartTime - music.pausedSeconds + music.seekedSeconds, line);
     const FontTexture& font = state.gfx.displayFont;
     forEachDisplayLineGlyph(line, n, t, [&](const GlyphQuad& quad) {
         drawGlyph(quad, font.texture, font.insetU, font.insetV);

@@ -131,6 +131,8 @@ void mix(int16_t* out, size_t frames) {
         size_t n = std::min(frames - done, song->tickFrames - song->tickUsed);
         std::memcpy(out + 2 * done, song->tick + 2 * song->tickUsed, n * 4);
         song->tickUsed += n;
+        song->passFrames.store(song->passFrames.load(std::memory_order_relaxed) + n,
+                               std::memory_order_relaxed);
         done += n;
     }
     std::memset(out + 2 * done, 0, (frames - done) * 4);
@@ -283,6 +285,32 @@ int modMusicIsActive() {
 uint32_t modMusicLoopCount() {
     Song* song = player.song;
     return song != nullptr ? song->loops.load(std::memory_order_relaxed) : 0;
+}
+
+uint32_t modMusicLengthMs() {
+    return player.song != nullptr ? player.song->lengthMs : 0;
+}
+
+uint32_t modMusicPositionMs() {
+    const Song* song = player.song;
+    if (song == nullptr) return 0;
+    const double mixed =
+        double(song->passFrames.load(std::memory_order_relaxed)) / double(song->frequency);
+    const double heard = mixed - double(player.latency.load(std::memory_order_relaxed));
+    return uint32_t(std::max(0.0, heard) * 1000.0);
+}
+
+int modMusicSeek(uint32_t ms, void (*onSwap)()) {
+    Song* song = player.song;
+    if (song == nullptr || !song->playing.load(std::memory_order_relaxed)) return 0;
+    Song* fresh = createSongAt(*song, std::min(ms, song->lengthMs));
+    if (fresh == nullptr) return 0;
+    lockMixer();
+    player.song = fresh;
+    if (onSwap != nullptr) onSwap();
+    unlockMixer();
+    destroySong(song);
+    return 1;
 }
 
 void modLockMixer() {

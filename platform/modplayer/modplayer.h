@@ -69,6 +69,19 @@ int modMusicIsActive();
 // playing; 0 when none is loaded.
 uint32_t modMusicLoopCount();
 
+// One pass through the current module's order list in milliseconds, as the decoder estimates it;
+// 0 when none is loaded.
+uint32_t modMusicLengthMs();
+// Milliseconds into the current pass that the output plays now: what the mixer has reached, less
+// the output's latency (never below the pass's start). 0 when none is loaded.
+uint32_t modMusicPositionMs();
+// Moves the playing module to `ms` into its current pass (at most its length), exactly where a
+// run from the start would be there: a fresh decoder plays the module up to that point unheard
+// (about a millisecond per second of music) and then takes over from the old one, keeping the
+// syncs, the loop count and the pause. `onSwap` (may be null) runs on the calling thread with the
+// mixer held off, right as the new position takes over. Zero when no module is playing.
+int modMusicSeek(uint32_t ms, void (*onSwap)());
+
 // Holds the mixer off (and so every sync callback) until modUnlockMixer, for a brief change on
 // the main thread to what the callbacks read or write. Does nothing without a device.
 void modLockMixer();

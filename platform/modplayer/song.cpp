@@ -83,6 +83,9 @@ Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t f
     song->loop = (flags & modLoadLoop) != 0;
     song->channels = info.mod->chn;
     song->instruments = info.mod->ins;
+    xmp_frame_info frame{};
+    xmp_get_frame_info(decoder, &frame);
+    song->lengthMs = uint32_t(std::max(0, frame.total_time));
     return song;
 }
 
@@ -91,6 +94,30 @@ void destroySong(Song* song) {
     xmp_end_player(song->decoder);
     releaseDecoder(song->decoder);
     delete song;
+}
+
+Song* createSongAt(const Song& song, uint32_t ms) {
+    Song* fresh = createSong(song.bytes.data(), song.bytes.size(), song.loadFlags, song.frequency);
+    if (fresh == nullptr) return nullptr;
+    const uint32_t loops = song.loops.load(std::memory_order_relaxed);
+    fresh->loopBase = loops;
+    fresh->loops = loops;
+    const uint64_t target = uint64_t(ms) * song.frequency / 1000;
+    NoteStrike strikes[XMP_MAX_CHANNELS];
+    uint64_t frames = 0;
+    while (frames < target) {
+        if (decodeTick(*fresh, strikes) < 0 ||
+            fresh->loops.load(std::memory_order_relaxed) != loops) {
+            fresh->tickUsed = fresh->tickFrames;
+            break;
+        }
+        // The tick holding the target is mixed out from there on.
+        fresh->tickUsed = size_t(std::min<uint64_t>(target - frames, fresh->tickFrames));
+        frames += fresh->tickUsed;
+    }
+    fresh->passFrames = frames;
+    fresh->playing = song.playing.load(std::memory_order_relaxed);
+    return fresh;
 }
 
 int decodeTick(Song& song, NoteStrike* strikes) {
@@ -104,7 +131,10 @@ int decodeTick(Song& song, NoteStrike* strikes) {
     // The decoder wraps to the restart position by itself and counts a loop; this tick is
     // already the first of the next pass.
     if (frame.loop_count > 0 && !song.loop) return -1;
-    song.loops.store(uint32_t(frame.loop_count), std::memory_order_relaxed);
+    const uint32_t loops = song.loopBase + uint32_t(frame.loop_count);
+    if (loops != song.loops.load(std::memory_order_relaxed))
+        song.passFrames.store(0, std::memory_order_relaxed);
+    song.loops.store(loops, std::memory_order_relaxed);
     song.position = uint32_t(std::clamp(frame.pos, 0, int(modMaxOrderPositions) - 1));
     // The decoder makes every tick at least 8 frames long, so mixing always moves on.
     song.tick = static_cast<const int16_t*>(frame.buffer);

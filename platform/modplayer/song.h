@@ -21,13 +21,16 @@ struct Song {
     uint32_t frequency; // Hz
     bool loop;          // keep playing when the order list wraps
     int channels;
-    int instruments; // instrument count; for four-channel modules, sample slots
+    int instruments;   // instrument count; for four-channel modules, sample slots
+    uint32_t lengthMs; // one pass through the order list, as the decoder estimates it
 
     // Written by the main thread before the mixer sees the song, or by the mixer alone after.
     std::atomic<bool> playing;
-    std::atomic<bool> touched;   // the mixer has decoded at least one tick
-    std::atomic<uint32_t> loops; // times the order list has wrapped to the restart position
-    const int16_t* tick;         // the decoded tick, stereo frames, valid until the next tick
+    std::atomic<bool> touched;        // the mixer has decoded at least one tick
+    std::atomic<uint32_t> loops;      // times the order list has wrapped to the restart position
+    uint32_t loopBase;                // loops counted before this decoder started (a seek's)
+    std::atomic<uint64_t> passFrames; // frames mixed out since the current pass began
+    const int16_t* tick;              // the decoded tick, stereo frames, valid until the next tick
     size_t tickFrames;
     size_t tickUsed;   // frames of the tick already mixed out
     uint32_t position; // order position of the decoded tick
@@ -46,6 +49,12 @@ void releaseDecoder(xmp_context decoder);
 // Checks, copies, loads and starts the module; null when the bytes are not a module we play.
 Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency);
 void destroySong(Song* song);
+
+// A fresh copy of `song` (its bytes, flags, loops and playing state), its decoder having played
+// the module from the start up to `ms` into the pass unheard, as a run from the start reaches it:
+// every note, effect and sample position is where that run has it. Stops early at the pass's
+// end. Null when the bytes no longer load.
+Song* createSongAt(const Song& song, uint32_t ms);
 
 // Decodes the next tick into song.tick and reports the notes it strikes (at most one per
 // channel, written to strikes). Returns the strike count, or -1 when the module has ended:

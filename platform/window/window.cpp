@@ -42,6 +42,14 @@ int keyOf(SDL_Scancode code) {
         return keyEscape;
     case SDL_SCANCODE_SPACE:
         return keySpace;
+    case SDL_SCANCODE_PERIOD:
+        return keyPeriod;
+    case SDL_SCANCODE_COMMA:
+        return keyComma;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return keyLeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return keyRightBracket;
     default:
         return 0;
     }

@@ -27,6 +27,10 @@ constexpr int keyRight = 0x27;
 constexpr int keyDown = 0x28;
 constexpr int keyEscape = 0x1B;
 constexpr int keySpace = 0x20;
+constexpr int keyPeriod = 0xBE;
+constexpr int keyComma = 0xBC;
+constexpr int keyLeftBracket = 0xDB;
+constexpr int keyRightBracket = 0xDD;
 
 struct WindowRequest {
     int width, height; // the window's size when it is not full screen

@@ -93,6 +93,15 @@ int modMusicIsActive() {
     ++fake.activeQueries;
     return fake.activeResult;
 }
+uint32_t modMusicLengthMs() {
+    return 0;
+}
+uint32_t modMusicPositionMs() {
+    return 0;
+}
+int modMusicSeek(uint32_t, void (*)()) {
+    return 0;
+}
 uint32_t modMusicLoopCount() {
     return fake.loopCount;
 }

@@ -1,7 +1,9 @@
 // vantrel-render --start T replays the show up to T without drawing it: the frames, display
 // textures and sound from T on are those of a run from the start, with keys at the same moments
 // of the show (a song switch and a pause). A clock that only starts at T gives another picture,
-// so the equality is the replay's.
+// so the equality is the replay's. The seek keys move the playing song by ten seconds: the sound
+// from there on is that of a run at the later (or earlier) place.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,6 +68,45 @@ TEST(Seek, FramesAndSoundFromTheStartTimeAreThoseOfAFullRun) {
     PngFile late = loadPngFile(clockOnly + "/frame-5.000.png");
     EXPECT_FALSE(late.rgba == loadPngFile(full + "/frame-10.000.png").rgba)
         << "a clock started late gives the full run's picture; the test shows nothing";
+    std::filesystem::remove_all(root);
+}
+
+// Where `count` samples of `a` from `from` stand in `b`, searched over a frame's samples either
+// side of `near`; -1 when nowhere.
+ptrdiff_t findSamples(const std::vector<int16_t>& a, size_t from, size_t count,
+                      const std::vector<int16_t>& b, size_t near) {
+    constexpr size_t frame = 735 * 2;
+    for (size_t at = near > frame ? near - frame : 0; at <= near + frame; at += 2)
+        if (at + count <= b.size() && from + count <= a.size() &&
+            std::equal(a.begin() + ptrdiff_t(from), a.begin() + ptrdiff_t(from + count),
+                       b.begin() + ptrdiff_t(at)))
+            return ptrdiff_t(at);
+    return -1;
+}
+
+std::vector<int16_t> samples(const std::string& path) {
+    const std::vector<char> bytes = wavData(path);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+TEST(SeekKeys, MoveTheSongTenSecondsForwardAndBack) {
+    std::filesystem::remove_all(root);
+    // At 5 s: forward to 15 s; a second later, at 16 s, back to 6 s.
+    const std::string keys =
+        render("keys", "--start 5 --until 2 --key 0:period --key 1:bracketleft");
+    const std::string later = render("later", "--start 15 --until 1");
+    const std::string earlier = render("earlier", "--start 6 --until 1");
+    const std::vector<int16_t> moved = samples(keys + "/run.wav");
+    constexpr size_t second = 44100 * 2, check = second / 4;
+    EXPECT_NE(findSamples(moved, second / 2, check, samples(later + "/run.wav"), second / 2), -1)
+        << "the sound after the forward seek is not that of a run at 15 s";
+    EXPECT_NE(findSamples(moved, 3 * second / 2, check, samples(earlier + "/run.wav"), second / 2),
+              -1)
+        << "the sound after the seek back is not that of a run at 6 s";
+    EXPECT_EQ(findSamples(moved, second / 2, check, samples(earlier + "/run.wav"), second / 2), -1)
+        << "the search finds sound anywhere; the test shows nothing";
     std::filesystem::remove_all(root);
 }
 

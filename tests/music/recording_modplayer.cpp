@@ -82,6 +82,15 @@ uint32_t modEventPosition() {
     return eventPosition;
 }
 
+uint32_t modMusicLengthMs() {
+    return 0;
+}
+uint32_t modMusicPositionMs() {
+    return 0;
+}
+int modMusicSeek(uint32_t, void (*)()) {
+    return 0;
+}
 void modMusicPause(bool) {}
 std::string modInitFailure() {
     return "no device in the stand-in";

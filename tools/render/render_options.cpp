@@ -18,6 +18,10 @@ int keyCode(const std::string& name) {
     if (name == "down") return keyDown;
     if (name == "escape") return keyEscape;
     if (name == "space") return keySpace;
+    if (name == "period") return keyPeriod;
+    if (name == "comma") return keyComma;
+    if (name == "bracketleft") return keyLeftBracket;
+    if (name == "bracketright") return keyRightBracket;
     return -1;
 }
 
@@ -78,7 +82,9 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (error.empty()) o.shots.push_back(t);
              return error;
          }},
-        {"--key", "T:KEY", "press KEY (left, right, up, down, escape, space) at T seconds",
+        {"--key", "T:KEY",
+         "press KEY (left, right, up, down, escape, space, period, comma, "
+         "bracketleft, bracketright) at T seconds",
          [&o](const char* value) {
              std::string k = value;
              size_t colon = k.find(':');
@@ -86,7 +92,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
              int code = keyCode(k.substr(colon + 1));
              if (code < 0)
                  return "--key: \"" + k.substr(colon + 1) +
-                        "\" is not one of left, right, up, down, escape, space";
+                        "\" is not one of left, right, up, down, escape, space, period, comma, "
+                        "bracketleft, bracketright";
              double t = 0;
              std::string error = parseTime("--key", k.substr(0, colon).c_str(), t);
              if (error.empty()) o.keyTimes.push_back({t, code});
