@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct EmbeddedAsset;
+
 struct StartupMode {
     bool headless;             // a device without a window (tools and tests)
     bool blackPause;           // show the black frame for 1.5 s, as the program does
@@ -15,11 +17,13 @@ struct StartupMode {
     int displayIndex;          // with a window: the monitor, counted from 0; -1 the first
     int samples = 4;           // samples per pixel of the back buffer at most: 4, 2 or 1
     double startAt = 0;        // seconds the scene clock reads at its start (0 in the program)
+    const EmbeddedAsset* model = nullptr; // the player model's 3DS file; null: the embedded one
 };
 
 // Runs the start-up sequence up to the first frame. Returns 0 when the frame loop may begin, or
 // the program's exit code: -1 after an audio failure (reported in a message box), 1 when the
-// machine cannot give a window, a device, a shader or an image (reported on standard error), 2
+// machine cannot give a window, a device, a shader pair, a texture or a render target, or the
+// model cannot be read (one line on standard error naming it), 2
 // when none of the user's own modules plays (the playlist having changed since it was made).
 int startUp(const StartupMode& mode);
 // startUp in its two parts, for a frame loop that times the black pause itself (a page's):
@@ -28,6 +32,9 @@ int startUp(const StartupMode& mode);
 // (0, -1 or 2 as startUp).
 int startDevice(const StartupMode& mode, uint64_t& blackFrameMs);
 int startMusic(const StartupMode& mode);
+// Frees the player model start-up read, and the meshes' entries whose names point into it: the
+// last call of a run, after its last frame.
+void freePlayerModel();
 // The black pause's length: milliseconds from the black frame to the first song.
 constexpr uint32_t blackPauseMs = 1500;
 

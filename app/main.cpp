@@ -13,6 +13,15 @@
 // How often a hidden window's loop steps the clock and the songs, milliseconds.
 constexpr uint32_t hiddenWakeMs = 100;
 
+namespace {
+
+[[noreturn]] void endProgram() {
+    freePlayerModel();
+    windowExitProcess(0);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     adoptProcessStart(argc, argv);
     ProgramOptions options;
@@ -41,11 +50,11 @@ int main(int argc, char** argv) {
     for (;;) {
         if (windowHidden()) {
             // Nothing to draw: wake for the window's events or a tenth of a second.
-            if (replayFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
+            if (replayFrame(windowTimeMs(), keyboard)) endProgram();
             windowWaitEvents(hiddenWakeMs);
             continue;
         }
-        if (runFrame(windowTimeMs(), keyboard)) windowExitProcess(0);
+        if (runFrame(windowTimeMs(), keyboard)) endProgram();
         const uint64_t presentedMs = windowTimeMs();
         adaptSamplesAfterFrame(samples, double(presentedMs));
         if (options.stats) countFrameForStats(stats, double(presentedMs));

@@ -21,11 +21,28 @@
 
 namespace {
 
+// A driver's log on one line, so that a fault is one line of standard error.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 constexpr float fieldOfView = 1.3089969f; // 75 degrees
 constexpr int displaySize = 512;
 constexpr int glowSize = 64;
 constexpr const char* errorCaption = "Vantrel Error";
 
+// Compiled and linked now, every variant, so that a pair the driver refuses ends the start-up
+// instead of leaving its pass out of every frame.
 bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderPair& pair,
                       const char* name) {
     std::string error;
@@ -41,7 +58,19 @@ bool createShaderPair(const char* vertexSource, const char* pixelSource, ShaderP
                      error.c_str());
         return false;
     }
+    if (!gfxLinkPrograms(pair.vertex, pair.pixel, error)) {
+        std::fprintf(stderr, "vantrel: the %s programs cannot be made: %s\n", name,
+                     oneLine(error).c_str());
+        return false;
+    }
     return true;
+}
+
+// Reports a resource that cannot be made, in one line naming it.
+bool made(const void* resource, const char* name, const std::string& error) {
+    if (!resource)
+        std::fprintf(stderr, "vantrel: the %s cannot be made: %s\n", name, oneLine(error).c_str());
+    return resource != nullptr;
 }
 
 // The seven images, decoded beside the main thread (where there are threads) while it opens the
@@ -84,7 +113,11 @@ bool createImages(ImageDecoding& decoding) {
             std::fprintf(stderr, "vantrel: the %s image: %s\n", image.name, image.error.c_str());
             return false;
         }
-        *image.texture = gfxCreateTextureFromRgba(image.rgba.data(), image.width, image.height);
+        std::string error;
+        *image.texture =
+            gfxCreateTextureFromRgba(image.rgba.data(), image.width, image.height, &error);
+        if (!made(*image.texture, (std::string(image.name) + " texture").c_str(), error))
+            return false;
     }
     return true;
 }
@@ -106,9 +139,26 @@ void fillGlowTexture() {
     gfxUnlockTexture(state.gfx.glowTexture);
 }
 
+// The model is kept for the whole run: the meshes' names point into it.
+bool createModelMeshes(const EmbeddedAsset& file) {
+    state.playerModel = readModel(file.bytes, file.size);
+    const Model& model = *state.playerModel;
+    if (model.fault != ModelFault::None) {
+        std::fprintf(stderr, "vantrel: the player model cannot be read: %s at byte %zu\n",
+                     modelFaultText(model.fault), model.faultOffset);
+        return false;
+    }
+    buildModelMeshes(state.playerModel);
+    if (state.modelMeshes.empty()) {
+        std::fprintf(stderr, "vantrel: the player model cannot be read: it holds no mesh\n");
+        return false;
+    }
+    return true;
+}
+
 // Everything the frame loop draws with: matrices, programs, textures, effect arrays, the model
 // and the metaball objects.
-bool createResources(ImageDecoding& decoding) {
+bool createResources(ImageDecoding& decoding, const EmbeddedAsset& model) {
     state.gfx.mainProjection = matPerspectiveFovLH(fieldOfView, 1.3333334f, 1.0f, 1024.0f);
     state.gfx.squareProjection = matPerspectiveFovLH(fieldOfView, 1.0f, 1.0f, 1024.0f);
     state.viewMatrix = matIdentity();
@@ -126,9 +176,13 @@ bool createResources(ImageDecoding& decoding) {
     initRayFan();
     initStarMesh();
 
-    state.gfx.displayTexture = gfxCreateTexture(displaySize, displaySize, true);
+    std::string error;
+    state.gfx.displayTexture = gfxCreateTexture(displaySize, displaySize, true, &error);
+    if (!made(state.gfx.displayTexture, "display texture (the player's screen)", error))
+        return false;
     state.gfx.displaySurface = gfxTextureSurface(state.gfx.displayTexture);
-    state.gfx.glowTexture = gfxCreateTexture(glowSize, glowSize, false);
+    state.gfx.glowTexture = gfxCreateTexture(glowSize, glowSize, false, &error);
+    if (!made(state.gfx.glowTexture, "glow texture", error)) return false;
     fillGlowTexture();
 
     DemoState::Graphics& g = state.gfx;
@@ -136,7 +190,7 @@ bool createResources(ImageDecoding& decoding) {
     storeInsets(g.scrollerFont);
     storeInsets(g.displayFont);
 
-    buildModelMeshes(readModel(assetPlayerModel.bytes, assetPlayerModel.size));
+    if (!createModelMeshes(model)) return false;
     initMetaballs();
     return true;
 }
@@ -193,7 +247,7 @@ int startDevice(const StartupMode& mode, uint64_t& blackFrameMs) {
                      "rougher\n",
                      gfxBackBufferSamples(), gfxBackBufferSamples() == 1 ? "" : "s", mode.samples);
 
-    if (!createResources(decoding)) return 1;
+    if (!createResources(decoding, mode.model ? *mode.model : assetPlayerModel)) return 1;
 
     showBlackFrame();
     if (mode.afterBlackFrame) mode.afterBlackFrame();
@@ -236,4 +290,10 @@ int startUp(const StartupMode& mode) {
     uint64_t warmed = windowTimeMs() - blackFrameMs;
     if (mode.blackPause) windowSleep(warmed < blackPauseMs ? uint32_t(blackPauseMs - warmed) : 0);
     return startMusic(mode);
+}
+
+void freePlayerModel() {
+    delete state.playerModel;
+    state.playerModel = nullptr;
+    state.modelMeshes.clear();
 }

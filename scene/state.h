@@ -66,6 +66,7 @@ struct QueuedHit {
 };
 
 struct MetaballScene; // metaballs/metaballs.h
+struct Model;         // model/model.h
 
 struct ModelMeshEntry {
     GfxMesh* mesh;
@@ -191,6 +192,7 @@ struct DemoState {
 
     // Written by start-up (the model's meshes), read by the model pass; main thread.
     std::vector<ModelMeshEntry> modelMeshes; // one per model object, in file order
+    Model* playerModel; // what the meshes were made from; their names point into it
 };
 
 extern DemoState state;

@@ -229,7 +229,18 @@ static void releaseObjects() {
     d.batchOpen = false;
     d.readFramebuffer = 0;
     d.backBuffer = GfxSurface{};
+    for (int& count : d.failIn)
+        count = 0;
     d.created = false;
+}
+
+void gfxFailCreation(GfxObjectKind kind, int after) {
+    gfxDevice.failIn[int(kind)] = after + 1;
+}
+
+bool gfxCreationFails(GfxObjectKind kind) {
+    int& count = gfxDevice.failIn[int(kind)];
+    return count > 0 && --count == 0;
 }
 
 bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string& error) {

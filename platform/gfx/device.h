@@ -192,6 +192,7 @@ struct GfxDevice {
 
     GfxStats stats{};
     bool checkVertices = false;
+    int failIn[3] = {}; // per GfxObjectKind: the creation that fails, counted from 1; 0 none
     uint64_t constantSerial = 0;
 
     std::vector<std::unique_ptr<GfxTexture>> textures;
@@ -228,6 +229,9 @@ LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel
 void gfxUploadConstants(LinkedProgram& program, const GfxSurface* target);
 void gfxUploadFixedUniforms(FixedProgram& program, const DrawState& s);
 size_t gfxStreamWrite(StreamBuffer& stream, const void* data, size_t size, size_t alignment);
+
+// Whether this creation of `kind` is the one to fail (gfxFailCreation); it counts the creation.
+bool gfxCreationFails(GfxObjectKind kind);
 
 // Level 0 of a texture as top-down RGBA bytes (4 per texel, row 0 = v = 0).
 void gfxReadTexels(GfxTexture& texture, void* rgba);

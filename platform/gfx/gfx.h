@@ -52,7 +52,20 @@ bool gfxCreateOnWindow(SDL_Window* window, const GfxConfig& config, std::string&
 // Creates the device without any window, through EGL without a surface (tests and tools).
 bool gfxCreateHeadless(const GfxConfig& config, std::string& error);
 // Ends the device and the context (used by tests that create several devices in one process).
+// Creation faults asked for and not yet met end with it.
 void gfxDestroy();
+
+// The kinds of object whose creation can fail on a driver short of memory or limits.
+enum class GfxObjectKind {
+    ProgramLink,  // a vertex and a pixel program linked as a pair (gfxLinkPrograms, or a draw)
+    RenderTarget, // a texture that is a render target
+    Texture,      // a texture that is no render target
+};
+// Makes a creation of that kind fail as a driver's refusal would (tests make each start-up fault
+// this way): the one after `after` more that succeed. The link then reports that the programs do
+// not link, the texture call returns null. Asked before a device is created, it holds for that
+// device; gfxDestroy forgets what is not yet met.
+void gfxFailCreation(GfxObjectKind kind, int after = 0);
 
 // ---- targets and frames -------------------------------------------------------------------
 
@@ -143,8 +156,10 @@ struct GfxLockedRect {
 };
 
 // An A8R8G8B8 texture with one level; a render target when asked (it then has its own depth-
-// stencil buffer of the same size, single-sample).
-GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget);
+// stencil buffer of the same size, single-sample). Null when the driver cannot make it, with the
+// reason in `error` when given (else on standard error).
+GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget,
+                             std::string* error = nullptr);
 GfxLockedRect gfxLockTexture(GfxTexture* texture);
 void gfxUnlockTexture(GfxTexture* texture);
 // Decodes PNG bytes (any colour type: RGBA, grey, palette with transparency, ...) into a texture
@@ -152,8 +167,9 @@ void gfxUnlockTexture(GfxTexture* texture);
 // Returns null with the reason in `error` when the bytes do not decode.
 GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::string& error);
 // The same from an image already decoded (pngDecodeRgba of platform/png: top-down RGBA bytes), so
-// that decoding can run on another thread.
-GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height);
+// that decoding can run on another thread. Null as gfxCreateTexture.
+GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height,
+                                     std::string* error = nullptr);
 // Level 0 of a texture as a surface (a render target for render-target textures).
 GfxSurface* gfxTextureSurface(GfxTexture* texture);
 GfxSurfaceDesc gfxSurfaceDesc(const GfxSurface* surface);

@@ -274,8 +274,9 @@ static LinkedProgram* linkedVariant(GfxVertexProgram* vertex, GfxPixelProgram* p
     l.vertex = vertex;
     l.pixel = pixel;
     l.switches = switches;
-    std::string message;
-    l.program = linkProgram(vertex->shader, pixelVariant(*pixel, switches), message);
+    std::string message = "programs do not link: the driver refuses the pair";
+    if (!gfxCreationFails(GfxObjectKind::ProgramLink))
+        l.program = linkProgram(vertex->shader, pixelVariant(*pixel, switches), message);
     if (l.program) {
         l.target = glGetUniformLocation(l.program, "vantrelTarget");
     } else if (error) {

@@ -11,8 +11,28 @@ static void bindForSetUp(GLuint name) {
     gfxDevice.gl.texture = name;
 }
 
-static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format,
-                                 const void* texels) {
+static void report(const std::string& reason, std::string* error) {
+    if (error)
+        *error = reason;
+    else
+        std::fprintf(stderr, "graphics: %s\n", reason.c_str());
+}
+
+static std::string sizeText(uint32_t width, uint32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Errors left by earlier calls are cleared first, so that what is seen after the upload is its
+// own (GL_OUT_OF_MEMORY, or a size past the driver's limit).
+static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format, const void* texels,
+                                 GfxObjectKind kind, std::string* error) {
+    const char* what = kind == GfxObjectKind::RenderTarget ? " render target" : " texture";
+    if (width == 0 || height == 0 || gfxCreationFails(kind)) {
+        report("the driver makes no " + sizeText(width, height) + what, error);
+        return nullptr;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
     auto t = std::make_unique<GfxTexture>();
     t->width = width;
     t->height = height;
@@ -21,6 +41,14 @@ static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0); // one level: no mip filtering
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, int(width), int(height), 0, format, GL_UNSIGNED_BYTE,
                  texels);
+    if (GLenum glError = glGetError(); glError != GL_NO_ERROR) {
+        glDeleteTextures(1, &t->name);
+        gfxDevice.gl.texture = ~0u;
+        report("the driver makes no " + sizeText(width, height) + what + " (OpenGL error " +
+                   std::to_string(glError) + ")",
+               error);
+        return nullptr;
+    }
     t->surface.width = width;
     t->surface.height = height;
     t->surface.texture = t.get();
@@ -28,14 +56,16 @@ static GfxTexture* createTexture(uint32_t width, uint32_t height, GLenum format,
     return gfxDevice.textures.back().get();
 }
 
-GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget) {
-    if (width == 0 || height == 0) return nullptr;
+GfxTexture* gfxCreateTexture(uint32_t width, uint32_t height, bool renderTarget,
+                             std::string* error) {
     std::vector<uint32_t> zero(size_t(width) * height, 0);
-    GfxTexture* t = createTexture(width, height, GL_RGBA, zero.data());
-    if (renderTarget) {
-        std::string error;
-        if (!gfxCreateSurface(t->surface, width, height, 0, t->name, error)) {
-            std::fprintf(stderr, "graphics: %s\n", error.c_str());
+    GfxTexture* t =
+        createTexture(width, height, GL_RGBA, zero.data(),
+                      renderTarget ? GfxObjectKind::RenderTarget : GfxObjectKind::Texture, error);
+    if (t && renderTarget) {
+        std::string reason;
+        if (!gfxCreateSurface(t->surface, width, height, 0, t->name, reason)) {
+            report(reason, error);
             return nullptr;
         }
         t->renderTarget = true;
@@ -90,10 +120,10 @@ GfxTexture* gfxCreateTextureFromPng(const uint8_t* bytes, size_t size, std::stri
     std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
     if (!pngDecodeRgba(bytes, size, rgba, width, height, error)) return nullptr;
-    return gfxCreateTextureFromRgba(rgba.data(), width, height);
+    return gfxCreateTextureFromRgba(rgba.data(), width, height, &error);
 }
 
-GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height) {
-    if (width == 0 || height == 0) return nullptr;
-    return createTexture(width, height, GL_RGBA, rgba);
+GfxTexture* gfxCreateTextureFromRgba(const uint8_t* rgba, uint32_t width, uint32_t height,
+                                     std::string* error) {
+    return createTexture(width, height, GL_RGBA, rgba, GfxObjectKind::Texture, error);
 }

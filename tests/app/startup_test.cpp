@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "assets/assets.h"
+#include "platform/gfx/gfx.h"
 #include "scene/state.h"
 #include "tests/app/fakes.h"
 
@@ -71,6 +73,65 @@ TEST(Startup, AudioFailuresShowTheirMessageAfterThePauseAndEndWithMinusOne) {
         EXPECT_EQ(s.front(), "sleep 1500");
         EXPECT_EQ(s.back(), "error box");
     }
+}
+
+// Each resource the driver refuses (or a model that cannot be read) ends the start-up before the
+// sound with exit code 1 and one line that names it.
+TEST(Startup, AResourceThatCannotBeMadeEndsWithOneLineNamingIt) {
+    const std::vector<uint8_t> cut(assetPlayerModel.bytes, assetPlayerModel.bytes + 200);
+    const EmbeddedAsset cutModel{cut.data(), uint32_t(cut.size())};
+    const uint8_t noMesh[] = {0x4D, 0x4D, 6, 0, 0, 0};
+    const EmbeddedAsset emptyModel{noMesh, sizeof noMesh};
+    struct Case {
+        GfxObjectKind kind;
+        int after; // creations of the kind that succeed first; -1 no fault asked
+        const EmbeddedAsset* model;
+        const char* line;
+    } cases[] = {
+        {GfxObjectKind::ProgramLink, 0, nullptr,
+         "vantrel: the metaball programs cannot be made: programs do not link: the driver "
+         "refuses the pair\n"},
+        // The metaball pair has one variant; the model pair's first one is the next link.
+        {GfxObjectKind::ProgramLink, 1, nullptr,
+         "vantrel: the model programs cannot be made: programs do not link: the driver refuses "
+         "the pair\n"},
+        {GfxObjectKind::ProgramLink, 2, nullptr,
+         "vantrel: the model programs cannot be made: programs do not link: the driver refuses "
+         "the pair\n"},
+        {GfxObjectKind::RenderTarget, 0, nullptr,
+         "vantrel: the display texture (the player's screen) cannot be made: the driver makes "
+         "no 512 x 512 render target\n"},
+        {GfxObjectKind::Texture, 0, nullptr,
+         "vantrel: the glow texture cannot be made: the driver makes no 64 x 64 texture\n"},
+        {GfxObjectKind::Texture, 1, nullptr,
+         "vantrel: the scroller font texture cannot be made: the driver makes no 320 x 280 "
+         "texture\n"},
+        {GfxObjectKind::Texture, 7, nullptr,
+         "vantrel: the play/pause icon texture cannot be made: the driver makes no 58 x 58 "
+         "texture\n"},
+        {GfxObjectKind::Texture, -1, &cutModel,
+         "vantrel: the player model cannot be read: chunk runs past the end of its parent at "
+         "byte 0\n"},
+        {GfxObjectKind::Texture, -1, &emptyModel,
+         "vantrel: the player model cannot be read: it holds no mesh\n"},
+    };
+    for (const Case& c : cases) {
+        resetForStartup();
+        if (c.after >= 0) gfxFailCreation(c.kind, c.after);
+        StartupMode mode = testMode();
+        mode.model = c.model;
+        testing::internal::CaptureStderr();
+        const int code = startUp(mode);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1) << c.line;
+        EXPECT_EQ(printed, c.line);
+        EXPECT_TRUE(sequence().empty()) << "no sound is started after a fault: " << c.line;
+    }
+    // Nothing asked, the same start-up gets through.
+    resetForStartup();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startUp(testMode()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Startup, GlowTexelsFallOffFromTheCentre) {

@@ -278,6 +278,7 @@ int main(int argc, char** argv) {
     WavStream wav;
     if (!o.wav.empty() && !wavOpen(wav, o.wav, sampleRate, error)) {
         std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        freePlayerModel();
         return 1;
     }
     std::vector<int16_t> chunk;
@@ -334,6 +335,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
         ok = false;
     }
+    freePlayerModel();
     if (!ok) return 1;
     return interrupted ? 128 + interrupted : 0;
 }
