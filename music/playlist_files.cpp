@@ -25,22 +25,22 @@ std::string trimmed(const std::string& text) {
 const char* const notAModule = "not a module";
 const char* const emptyFile = "empty";
 
-// Base letters of the accented ones, by code point from U+00C0 (Latin-1's upper half, then
-// Latin Extended-A) and by byte from 0x80 in code page 437, the DOS trackers' own; '?' where
-// there is none.
-const char latinBase[] = "aaaaaaaceeeeiiiidnooooo?ouuuuyts"      // U+00C0
+// Base letters of the accented ones, in their case, by code point from U+00C0 (Latin-1's upper
+// half, then Latin Extended-A) and by byte from 0x80 in code page 437, the DOS trackers' own; '?'
+// where there is none.
+const char latinBase[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUYTs"      // U+00C0
                          "aaaaaaaceeeeiiiidnooooo?ouuuuyty"      // U+00E0
-                         "aaaaaaccccccccddddeeeeeeeeeegggg"      // U+0100
-                         "gggghhhhiiiiiiiiiiiijjkkklllllll"      // U+0120
-                         "lllnnnnnnnnnoooooooorrrrrrssssss"      // U+0140
-                         "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs";     // U+0160
-const char dosBase[] = "cueaaaaceeeiiiaaeaaooouuyou?????aiounn"; // 0x80 to 0xA5
+                         "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"      // U+0100
+                         "GgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"      // U+0120
+                         "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"      // U+0140
+                         "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";     // U+0160
+const char dosBase[] = "CueaaaaceeeiiiAAEaAooouuyOU?????aiounN"; // 0x80 to 0xA5
 constexpr char mark = '?';
 
 // The character shown for a code point of UTF-8 text, or for a byte of text in the 8-bit code
-// pages modules use (437's letters below 0xA6, Latin-1's from 0xC0).
+// pages modules use (437's letters below 0xA6, Latin-1's from 0xC0), in its case.
 char baseLetter(uint32_t code, bool utf8) {
-    if (code < 0x80) return glyphCell(uint8_t(code)) >= 0 ? char(std::tolower(int(code))) : ' ';
+    if (code < 0x80) return glyphCell(uint8_t(code)) >= 0 ? char(code) : ' ';
     if (!utf8 && code < 0xA6) return dosBase[code - 0x80];
     if (code >= 0xC0 && code < 0xC0 + sizeof latinBase - 1) return latinBase[code - 0xC0];
     return mark;
@@ -69,8 +69,8 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     return codes;
 }
 
-// In the fonts' characters, lower case: accented Latin letters as their base letters, other
-// characters beyond ASCII one mark each, ASCII without a glyph a space.
+// In the fonts' characters with the case kept: accented Latin letters as their base letters,
+// other characters beyond ASCII one mark each, ASCII without a glyph a space.
 std::string showable(const std::string& text) {
     std::vector<uint32_t> codes = decodeUtf8(text);
     const bool utf8 = !codes.empty();
@@ -139,8 +139,9 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
     ModuleDescription module;
     verdict = modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why);
     if (verdict != ModuleVerdict::playable) return false;
-    entries.push_back({utf8FromPath(path), shownTitle(module.title, utf8FromPath(path)),
-                       module.format, module.channels, module.lengthMs});
+    const std::string listed = listedTitle(module.title, utf8FromPath(path));
+    entries.push_back({utf8FromPath(path), shownTitle(listed), module.format, module.channels,
+                       module.lengthMs, listed});
     return true;
 }
 
@@ -243,11 +244,18 @@ bool naturallyBefore(const std::string& a, const std::string& b) {
     return a < b; // names that differ only in case or leading zeros: a fixed order all the same
 }
 
-std::string shownTitle(const std::string& moduleTitle, const std::string& path) {
+std::string listedTitle(const std::string& moduleTitle, const std::string& path) {
     std::string title = showable(moduleTitle);
     if (title.empty()) title = showable(utf8FromPath(pathFromUtf8(path).stem()));
     if (title.size() > size_t(playlistRowLength))
         title = trimmed(title.substr(0, playlistRowLength));
+    return title;
+}
+
+std::string shownTitle(const std::string& listed) {
+    std::string title = listed;
+    for (char& c : title)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return title;
 }
 
@@ -302,12 +310,13 @@ std::vector<PlaylistEntry> builtInPlaylist() {
         ModuleDescription module;
         std::string why;
         modDescribe(song.module, song.size, 0, module, why);
-        entries.push_back({"", song.title, module.format, module.channels, module.lengthMs});
+        entries.push_back(
+            {"", song.title, module.format, module.channels, module.lengthMs, song.title});
     }
     return entries;
 }
 
 std::string playlistLine(int row, const PlaylistEntry& entry) {
-    return std::to_string(row) + "\t" + entry.title + "\t" + entry.format + "\t" +
+    return std::to_string(row) + "\t" + entry.listedTitle + "\t" + entry.format + "\t" +
            std::to_string(entry.channels) + "\t" + mmss(entry.lengthMs);
 }

@@ -13,10 +13,14 @@
 constexpr int playlistRowLength = 24;         // characters a row of the song list holds
 constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused
 
-// The title to show for a module: its own title when it has one with a showable character, else
-// the file name without its extension. Lower case; characters without a glyph become spaces;
-// spaces at both ends removed; cut to playlistRowLength characters.
-std::string shownTitle(const std::string& moduleTitle, const std::string& path);
+// The title --list prints for a module: its own title when it has one with a showable
+// character, else the file name without its extension. In the fonts' characters with the case
+// kept (accented Latin letters as their base letters, other characters beyond ASCII one '?'
+// each, ASCII without a glyph a space); spaces at both ends removed; cut to playlistRowLength
+// characters.
+std::string listedTitle(const std::string& moduleTitle, const std::string& path);
+// The same title as the song list and the display show it: in the fonts' lower case.
+std::string shownTitle(const std::string& listed);
 
 // Reads and describes every module the arguments name, in order: a file as it is, a folder as its
 // module files in natural order (with `recursive` then those of each folder below it, the

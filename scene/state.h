@@ -48,7 +48,8 @@ struct PlaylistEntry {
     std::string title;  // as shown: characters of the fonts, lower case, at most a row's length
     std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
     int channels;
-    uint32_t lengthMs; // one pass through the module
+    uint32_t lengthMs;       // one pass through the module
+    std::string listedTitle; // the title with its case kept, as --list prints it
 };
 
 // The song list's ten-row window over a longer playlist.

@@ -223,31 +223,37 @@ TEST(Playlist, TitlesFromTheModuleElseTheFileName) {
     const struct {
         const char* moduleTitle;
         const char* path;
-        const char* shown;
+        const char* listed; // as --list prints it, the case kept
+        const char* shown;  // as the song list shows it, in the fonts' lower case
     } cases[] = {
-        {"Acid Test!", "/music/x.xm", "acid test!"},
-        {"", "/music/My_Song.final.xm", "my song.final"}, // '_' has no glyph
-        {"   ", "dir/Tune.mod", "tune"},
+        {"Acid Test!", "/music/x.xm", "Acid Test!", "acid test!"},
+        {"", "/music/My_Song.final.xm", "My Song.final", "my song.final"}, // '_' has no glyph
+        {"   ", "dir/Tune.mod", "Tune", "tune"},
         {"\xc3\x9c"
          "ber {Mix}",
-         "u.it", "uber  mix"}, // ASCII without a glyph becomes a space
+         "u.it", "Uber  Mix", "uber  mix"}, // ASCII without a glyph becomes a space
         // Accented letters as their base letters, in UTF-8 and in the 8-bit code pages; other
         // characters one mark each.
-        {"Ünïcödé ñame", "x.xm", "unicode name"},
-        {"", "/music/Ünïcödé ñame.xm", "unicode name"},
-        {"Żółw Łódź", "x.xm", "zolw lodz"},
-        {"caf\xe9 cr\xe8"
+        {"Ünïcödé ñame", "x.xm", "Unicode name", "unicode name"},
+        {"", "/music/Ünïcödé ñame.xm", "Unicode name", "unicode name"},
+        {"Żółw Łódź ĲSSEL Ŋ Ÿ", "x.xm", "Zolw Lodz ISSEL N Y", "zolw lodz issel n y"},
+        {"ÀÉÎÕÜÝÞß àéîõüýþÿ", "x.xm", "AEIOUYTs aeiouyty", "aeiouyts aeiouyty"},
+        {"caf\xe9 Cr\xc8"
          "me",
-         "x.it", "cafe creme"}, // Latin-1
+         "x.it", "cafe CrEme", "cafe creme"}, // Latin-1
         {"\x80\x82"
-         "l\x84ve \xa4",
-         "x.s3m", "celave n"},            // code page 437
-        {"日本 tune", "x.xm", "?? tune"}, // one mark a character
-        {"♫", "/music/♫.xm", "?"},
-        {"A title far longer than one row holds", "l.xm", "a title far longer than"},
+         "l\x84ve \xa4\xa5\x8e\x9a",
+         "x.s3m", "Celave nNAU", "celave nnau"},     // code page 437
+        {"日本 tune", "x.xm", "?? tune", "?? tune"}, // one mark a character
+        {"♫", "/music/♫.xm", "?", "?"},
+        {"A title far longer than one row holds", "l.xm", "A title far longer than",
+         "a title far longer than"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(shownTitle(c.moduleTitle, c.path), c.shown) << c.moduleTitle << " " << c.path;
+    for (const auto& c : cases) {
+        const std::string listed = listedTitle(c.moduleTitle, c.path);
+        EXPECT_EQ(listed, c.listed) << c.moduleTitle << " " << c.path;
+        EXPECT_EQ(shownTitle(listed), c.shown) << c.moduleTitle << " " << c.path;
+    }
 
     TempFolder temp("titles");
     writeModule(temp.path / "Header.xm", beatXm("Beat Box"));
@@ -259,6 +265,8 @@ TEST(Playlist, TitlesFromTheModuleElseTheFileName) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].title, "beat box");
     EXPECT_EQ(entries[1].title, "no title");
+    EXPECT_EQ(playlistLine(0, entries[0]).substr(0, 11), "0\tBeat Box\t");
+    EXPECT_EQ(playlistLine(1, entries[1]).substr(0, 11), "1\tNo Title\t");
 }
 
 TEST(Playlist, WindowScrollsPastRowTenAndWraps) {
