@@ -128,7 +128,7 @@ TEST_F(OwnMusic, ListPrintsThePlaylistTabSeparated) {
     const fs::path missing = temp.path / "missing.xm";
     ToolRun list = run(VANTREL_PROGRAM, "--list " + temp.path.string() + " " + missing.string());
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, "0\tloud\tXM\t4\t0:01\n1\tquiet\tXM\t4\t0:01\n");
+    EXPECT_EQ(list.out, "0\tLoud\tXM\t4\t0:01\n1\tQuiet\tXM\t4\t0:01\n");
     EXPECT_NE(list.err.find(missing.string() + ": "), std::string::npos) << list.err;
 
     ToolRun builtIn = run(VANTREL_PROGRAM, "--list");
