@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The embedder fails the build on what would give the program an empty or missing asset, and
-# embeds what it is given otherwise. Usage: embed_test.sh EMBED
+# embeds what it is given otherwise. Usage: embed_test.sh EMBED (or the command that runs it, as
+# wine and the Windows build's embedder)
 set -uo pipefail
-embed=$1
+embed=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'PNG' >"$work/a.bin"
@@ -13,7 +14,7 @@ for row in $(seq 0 9); do songs+=("songs:$row:$work/song.xm"); done
 status=0
 # arguments | exit code | what standard error names
 while IFS='|' read -r args code says; do
-  out=$("$embed" "$work/out.cpp" $args 2>&1 >/dev/null)
+  out=$("${embed[@]}" "$work/out.cpp" $args 2>&1 >/dev/null)
   got=$?
   if [ "$got" != "$code" ] || [[ "$out" != *"$says"* ]]; then
     echo "FAIL: embed $args gave $got ($out), expected $code naming '$says'"

@@ -1,33 +1,20 @@
 // vantrel-3ds as a whole program, on files written by the test and on the built model asset.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "tests/model/fixtures.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string out;
-};
-
 ToolRun run(const std::string& arguments) {
-    std::string command = std::string(VANTREL_3DS) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun r{-1, {}};
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runTool(VANTREL_3DS, words(arguments));
 }
 
 std::string writeFile(const std::string& name, const Bytes& bytes) {

@@ -5,29 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+
+#include <unistd.h>
 
 #include "tests/modplayer/fixtures.h"
 #include "tests/music/own_modules.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::string out;
-};
-
-ToolRun runTool(const std::string& arguments) {
-    std::string command = std::string(VANTREL_SYNCS) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, {}};
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ToolRun runSyncs(const std::string& arguments) {
+    return runTool(VANTREL_SYNCS, words(arguments));
 }
 
 std::string writeFile(const std::string& name, const Bytes& bytes) {
@@ -56,17 +44,17 @@ std::string expectedLines(const std::vector<ExpectedEvent>& pass, int passTicks,
 
 TEST(SyncsTool, PrintsEveryEventOfAnExtendedModule) {
     std::string path = writeFile("a.xm", fixtureXm());
-    ToolRun run = runTool(path + " 5");
+    ToolRun run = runSyncs(path + " 5");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, expectedLines(fixtureXmEvents(), fixtureXmPassTicks, 5 * 44100));
-    ToolRun byDefault = runTool(path);
+    ToolRun byDefault = runSyncs(path);
     EXPECT_EQ(byDefault.out, expectedLines(fixtureXmEvents(), fixtureXmPassTicks, 60 * 44100));
     std::filesystem::remove(path);
 }
 
 TEST(SyncsTool, PrintsEveryEventOfAProTrackerModule) {
     std::string path = writeFile("a.mod", fixtureMod());
-    ToolRun run = runTool(path + " 2.5");
+    ToolRun run = runSyncs(path + " 2.5");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, expectedLines(fixtureModEvents(), fixtureModPassTicks, 110250));
     std::filesystem::remove(path);
@@ -74,7 +62,7 @@ TEST(SyncsTool, PrintsEveryEventOfAProTrackerModule) {
 
 TEST(SyncsTool, AccentsPrintsTheInstrumentsFoundAndTheirEvents) {
     std::string path = writeFile("beat.xm", beatXm("beat"));
-    ToolRun run = runTool(path + " 2 --accents");
+    ToolRun run = runSyncs(path + " 2 --accents");
     EXPECT_EQ(run.exitCode, 0);
     // The kick on rows 0, 8, 16 and the snare on rows 4, 12, a row every 0.12 s.
     EXPECT_EQ(run.out, "accent-a: 0:2\naccent-b: 0:3\n"
@@ -104,7 +92,7 @@ TEST(SyncsTool, AccentsFollowEachStretchFromTheFirstBar) {
     };
     for (const auto& c : cases) {
         std::string path = writeFile(c.name, c.module);
-        ToolRun run = runTool(path + " " + c.seconds + " --accents");
+        ToolRun run = runSyncs(path + " " + c.seconds + " --accents");
         EXPECT_EQ(run.exitCode, 0) << c.name;
         EXPECT_EQ(run.out, c.want) << c.name;
         std::filesystem::remove(path);
@@ -121,7 +109,7 @@ TEST(SyncsTool, RefusesWhatItCannotPlay) {
     } cases[] = {{path, 1},       {"/nonexistent/file.xm", 1}, {"", 2},
                  {xm + " -1", 2}, {xm + " soon", 2},           {xm + " 1 2", 2}};
     for (const auto& c : cases) {
-        ToolRun run = runTool(c.arguments);
+        ToolRun run = runSyncs(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "music/accent_finder.h"
 #include "music/playlist.h"
@@ -82,7 +84,9 @@ TEST(Playlist, FilesAndFoldersInTheOrderGivenWithBadEntriesLeftOut) {
 }
 
 // A folder's modules in natural order without its dot files, and a line for each folder that may
-// not be read. The cases run as nobody when the tests run as root, whom no permission stops.
+// not be read. The cases run as nobody when the tests run as root, whom no permission stops. On
+// Windows the permission rows are left out: the tests run under wine, which keeps no access
+// lists, and its root user passes any Unix permission.
 TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
     TempFolder temp("folders");
     const fs::path& t = temp.path;
@@ -90,8 +94,10 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
          {"track10.xm", "Track2.xm", "track1.xm", "b.xm", "A.xm", ".hidden.xm", ".cache/c.xm",
           "sub/z.xm", "sub/closed/y.xm", "closed/x.xm", "nested/deeper/w.xm"})
         writeModule(t / name, beatXm(""));
+#ifndef _WIN32
     fs::permissions(t / "closed", fs::perms::none);
     fs::permissions(t / "sub" / "closed", fs::perms::none);
+#endif
     const std::string root = t.string() + "/";
     struct Case {
         const char* name;
@@ -99,6 +105,7 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
         bool recursive;
         std::vector<std::string> playlist; // under the folder
         std::vector<std::string> problems; // each a line's end, after the folder
+        bool permissions = false;          // a folder of the case may not be read
     };
     const Case cases[] = {
         {"natural order, case folded, dot files left out",
@@ -106,17 +113,24 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
          false,
          {"A.xm", "b.xm", "track1.xm", "Track2.xm", "track10.xm"},
          {}},
-        {"a folder that may not be read", {"closed"}, false, {}, {"closed: permission denied"}},
+        {"a folder that may not be read",
+         {"closed"},
+         false,
+         {},
+         {"closed: permission denied"},
+         true},
         {"a file in a folder that may not be entered",
          {"closed/x.xm"},
          false,
          {},
-         {"closed/x.xm: permission denied"}},
+         {"closed/x.xm: permission denied"},
+         true},
         {"recursive: a folder below that may not be read is said, the rest taken",
          {"sub"},
          true,
          {"sub/z.xm"},
-         {"sub/closed: permission denied"}},
+         {"sub/closed: permission denied"},
+         true},
         {"a name with a newline and a terminal escape, printed escaped",
          {"bad\n\x1b[31mred.xm"},
          false,
@@ -128,40 +142,52 @@ TEST(Playlist, FoldersInNaturalOrderWithoutDotFilesAndTheirPermissionsSaid) {
          {},
          {"nested: a folder whose files are all in folders inside it (--recursive takes those)"}},
     };
+    // 0 when the case gives its playlist and lines, 1 or 2 when not (and which on standard error).
+    auto check = [&](const Case& c) {
+        std::vector<std::string> arguments, problems;
+        for (const std::string& a : c.arguments)
+            arguments.push_back(root + a);
+        std::vector<std::string> playlist;
+        for (const std::string& path : pathsOf(buildPlaylist(arguments, c.recursive, problems)))
+            playlist.push_back(path.substr(root.size()));
+        std::vector<std::string> said;
+        for (const std::string& line : problems)
+            said.push_back(line.substr(root.size()));
+        if (playlist != c.playlist) {
+            for (const std::string& p : playlist)
+                std::fprintf(stderr, "playlist: %s\n", p.c_str());
+            return 1;
+        }
+        if (said != c.problems) {
+            for (const std::string& p : said)
+                std::fprintf(stderr, "said: %s\n", p.c_str());
+            return 2;
+        }
+        return 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (!c.permissions) {
+            EXPECT_EQ(check(c), 0) << "1: the playlist, 2: the lines said";
+        }
+#else
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-            std::vector<std::string> arguments, problems;
-            for (const std::string& a : c.arguments)
-                arguments.push_back(root + a);
-            std::vector<std::string> playlist;
-            for (const std::string& path : pathsOf(buildPlaylist(arguments, c.recursive, problems)))
-                playlist.push_back(path.substr(root.size()));
-            std::vector<std::string> said;
-            for (const std::string& line : problems)
-                said.push_back(line.substr(root.size()));
-            if (playlist != c.playlist) {
-                for (const std::string& p : playlist)
-                    std::fprintf(stderr, "playlist: %s\n", p.c_str());
-                _exit(1);
-            }
-            if (said != c.problems) {
-                for (const std::string& p : said)
-                    std::fprintf(stderr, "said: %s\n", p.c_str());
-                _exit(2);
-            }
-            _exit(0);
+            _exit(check(c));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the playlist, 2: the lines said, 3: no nobody";
+#endif
     }
+#ifndef _WIN32
     fs::permissions(t / "closed", fs::perms::owner_all);
     fs::permissions(t / "sub" / "closed", fs::perms::owner_all);
+#endif
 }
 
 void writeText(const fs::path& path, const std::string& text) {

@@ -118,6 +118,10 @@ inline ToolRun runTool(const std::string& program, const std::vector<std::string
         run.err = "cannot start " + program;
         return run;
     }
+    // Text written in text mode ends its lines with CR LF; the callers compare lines.
+    for (std::string* text : {&run.out, &run.err})
+        for (size_t at = 0; (at = text->find("\r\n", at)) != std::string::npos;)
+            text->erase(at, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = int(code);

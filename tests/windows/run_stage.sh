@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows stage of `make test`: the Windows build's unit tests through ctest under wine, then
-# its programs under wine on Xvfb, with a PulseAudio null sink for their sound, against this
-# machine's Linux build. Every check runs a Windows program, so the stage fails when wine does not
-# run them.
+# The Windows stage of `make test`: the Windows build's unit tests and its tools' tests through
+# ctest under wine, then its programs under wine on Xvfb, with a PulseAudio null sink for their
+# sound, against this machine's Linux build. Every check runs a Windows program, so the stage fails
+# when wine does not run them.
 #   run_stage.sh LINUX_BUILD WINDOWS_OUT [JOBS]    (WINDOWS_OUT as make windows leaves it)
 set -u
 linux=$(cd "$1" && pwd)
@@ -33,9 +33,9 @@ trap 'bash "$root/scripts/windows-wine.sh" stop "$WINEPREFIX"
       for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 
 status=0
-echo "windows: unit tests under wine"
-(cd "$win" && ctest -L unit --no-tests=error -j "$jobs" --timeout 300 --output-on-failure) ||
-  { echo "FAIL: unit tests under wine"; status=1; }
+echo "windows: unit and tool tests under wine"
+(cd "$win" && ctest -L "unit|e2e" --no-tests=error -j "$jobs" --timeout 300 --output-on-failure) ||
+  { echo "FAIL: unit and tool tests under wine"; status=1; }
 
 # crlf COMMAND...: the command's standard output and error with Windows' line ends taken off.
 crlf() { "$@" 2>&1 | tr -d '\r'; }
