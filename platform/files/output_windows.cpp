@@ -1,7 +1,10 @@
 // Windows: the temporary file is held open without sharing deletion, which is what tells a live
 // writer's file from one a killed writer left; it is renamed over the target and deleted through
-// its own handle. Symlinks are not followed (Windows programs rarely meet them) and the new file
-// takes the folder's permissions.
+// its own handle. The target is the file the name opens, through symlinks and junctions (a link
+// whose file is missing is replaced by the new file, as Windows cannot tell where it leads before
+// the file exists). The new file keeps the old one's hidden, system, archive and indexing
+// attributes and takes the folder's permissions; a read-only file is refused, as Windows refuses
+// to replace it.
 #include "platform/files/output.h"
 
 #include <atomic>
@@ -16,6 +19,7 @@
 
 struct OutputFile {
     std::string path;      // as given, for messages
+    std::string target;    // the file the path opens, through links
     std::string temporary; // beside the target
     HANDLE handle = INVALID_HANDLE_VALUE;
     int slot = -1;
@@ -62,6 +66,33 @@ std::string folderOf(const std::string& path) {
     std::string folder = utf8FromPath(pathFromUtf8(path).parent_path());
     return folder.empty() ? "." : folder;
 }
+
+// The file `path` opens, links followed; the path itself when nothing opens there.
+std::string targetOf(const std::string& path) {
+    HANDLE handle =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), 0);
+    if (length >= final.size()) {
+        final.resize(length);
+        length = GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), 0);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= final.size()) return path;
+    final.resize(length);
+    // The long form's prefix goes, so that names and messages read as usual.
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\" + final.substr(7);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    return utf8FromPath(std::filesystem::path(final));
+}
+
+// The attributes a replacement keeps; read-only is refused before, the rest are the system's.
+constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::string cannotWrite(const std::string& path, DWORD code) {
     return path + ": cannot be written (" + windowsErrorText(code) + ")";
@@ -111,13 +142,18 @@ bool writeBytes(OutputFile* file, uint64_t offset, const void* bytes, size_t siz
 } // namespace
 
 bool outputCheck(const std::string& path, std::string& error) {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const std::string target = targetOf(path);
+    const DWORD attributes = GetFileAttributesW(wide(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             error = path + ": is a folder";
             return false;
         }
-        HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            error = path + ": cannot be written (the file is read-only)";
+            return false;
+        }
+        HANDLE handle = CreateFileW(wide(target).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -134,7 +170,7 @@ bool outputCheck(const std::string& path, std::string& error) {
         error = cannotWrite(path, missing);
         return false;
     }
-    const DWORD folder = GetFileAttributesW(wide(folderOf(path)).c_str());
+    const DWORD folder = GetFileAttributesW(wide(folderOf(target)).c_str());
     if (folder == INVALID_FILE_ATTRIBUTES) {
         error = cannotWrite(path, GetLastError());
         return false;
@@ -148,16 +184,16 @@ bool outputCheck(const std::string& path, std::string& error) {
 
 std::vector<std::string> outputRemoveStale(const std::string& path) {
     std::vector<std::string> removed;
-    const std::string folder = folderOf(path);
-    const std::string name = utf8FromPath(pathFromUtf8(path).filename());
+    const std::string target = targetOf(path);
+    const std::string name = utf8FromPath(pathFromUtf8(target).filename());
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(path + "-*" + partEnd).c_str(), &found);
+    HANDLE search = FindFirstFileW(wide(target + "-*" + partEnd).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return removed;
     do {
         const std::string entry = utf8FromPath(std::filesystem::path(found.cFileName));
         if (!isPartOf(entry, name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         const std::string part =
-            utf8FromPath(pathFromUtf8(path).parent_path() / pathFromUtf8(entry));
+            utf8FromPath(pathFromUtf8(target).parent_path() / pathFromUtf8(entry));
         // A live writer's file refuses deletion.
         if (DeleteFileW(wide(part).c_str())) removed.push_back(part);
     } while (FindNextFileW(search, &found));
@@ -170,6 +206,8 @@ OutputFile* outputOpen(const std::string& path, std::string& error) {
     static std::mt19937 random(std::random_device{}());
     OutputFile* file = new OutputFile;
     file->path = path;
+    file->target = targetOf(path);
+    const DWORD old = GetFileAttributesW(wide(file->target).c_str());
     for (int tries = 0; tries < 100; ++tries) {
         std::string letters;
         {
@@ -177,7 +215,7 @@ OutputFile* outputOpen(const std::string& path, std::string& error) {
             for (size_t i = 0; i < partLetters; ++i)
                 letters += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
         }
-        std::string name = path + "-" + letters + partEnd;
+        std::string name = file->target + "-" + letters + partEnd;
         HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -185,6 +223,11 @@ OutputFile* outputOpen(const std::string& path, std::string& error) {
             file->handle = handle;
             file->temporary = name;
             file->slot = takeSlot(handle);
+            if (old != INVALID_FILE_ATTRIBUTES && (old & keptAttributes)) {
+                FILE_BASIC_INFO basic{};
+                basic.FileAttributes = old & keptAttributes;
+                SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+            }
             return file;
         }
         const DWORD code = GetLastError();
@@ -213,9 +256,13 @@ bool outputWriteAt(OutputFile* file, uint64_t offset, const void* bytes, size_t 
 bool outputFinish(OutputFile* file, std::string& error) {
     if (file->failure.empty() && !FlushFileBuffers(file->handle))
         file->failure = "cannot write " + file->path + ": " + windowsErrorText(GetLastError());
+    // Windows refuses to replace a read-only file (wine lets it be): the same answer on both.
+    if (const DWORD old = GetFileAttributesW(wide(file->target).c_str());
+        file->failure.empty() && old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY))
+        file->failure = "cannot write " + file->path + ": the file is read-only";
     if (file->failure.empty()) {
         // The rename goes through the open handle, which no one else can delete meanwhile.
-        const std::wstring target = std::filesystem::absolute(pathFromUtf8(file->path)).wstring();
+        const std::wstring target = std::filesystem::absolute(pathFromUtf8(file->target)).wstring();
         std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
         auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
         rename->ReplaceIfExists = TRUE;

@@ -1,6 +1,9 @@
-// Reading an input file whole: a name that turns into a pipe while it is read never blocks, a
-// look at the file decides before the whole read, and a file that cannot be reached for want of
-// permission says so instead of being missing.
+// Reading an input file whole: each kind of name that cannot be read gets its own fault (a device
+// or a pipe without waiting on it), a name that turns into a pipe while it is read never blocks,
+// a look at the file decides before the whole read, and a file that cannot be reached for want of
+// permission says so instead of being missing. Swapping a pipe in under a file's name and
+// permissions taken away from a user are POSIX's; Windows has its own rows (a named pipe, a file
+// another program holds without sharing).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,38 +13,81 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "platform/files/whole_file.h"
 #include "platform/modplayer/modplayer.h"
+#include "tests/files/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("vantrel-files-" + std::to_string(getpid()));
-    TempFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
+TEST(WholeFile, EachNameThatCannotBeReadHasItsFault) {
+    TempFolder temp("files");
+    writeFile(temp.path / "song.xm", "module bytes");
+    writeFile(temp.path / "empty.xm", "");
+    fs::create_directories(temp.path / "folder.xm");
+    struct Case {
+        const char* name;
+        std::string path;
+        FileFault fault;
+    };
+    std::vector<Case> cases = {
+        {"a plain file", (temp.path / "song.xm").string(), FileFault::none},
+        {"no name", "", FileFault::missing},
+        {"a missing file", (temp.path / "none.xm").string(), FileFault::missing},
+        {"in a missing folder", (temp.path / "none" / "song.xm").string(), FileFault::missing},
+        {"a folder", (temp.path / "folder.xm").string(), FileFault::folder},
+        {"an empty file", (temp.path / "empty.xm").string(), FileFault::empty},
+        {"over the limit", (temp.path / "song.xm").string(), FileFault::tooLarge},
+#ifdef _WIN32
+        {"a device", "NUL", FileFault::notPlainFile},
+#else
+        {"a device", "/dev/null", FileFault::notPlainFile},
+#endif
+    };
+#ifdef _WIN32
+    // A pipe with a listening end and nothing written: a read would wait for ever.
+    const std::string pipeName = "\\\\.\\pipe\\vantrel-files-" + std::to_string(getpid());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 4096,
+                                   4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    cases.push_back({"a named pipe", pipeName, FileFault::notPlainFile});
+    // Another program holds the file open and shares nothing.
+    const fs::path held = temp.path / "held.xm";
+    writeFile(held, "module bytes");
+    HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    cases.push_back({"a file held without sharing", held.string(), FileFault::unreadable});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes;
+        std::string detail;
+        const uint64_t limit = c.fault == FileFault::tooLarge ? 11 : 1000;
+        EXPECT_EQ(readWholeFile(c.path, limit, bytes, detail), c.fault);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  c.fault == FileFault::none ? "module bytes" : "");
+        // The system's words where they are the only reason given.
+        EXPECT_EQ(detail.empty(), c.fault != FileFault::unreadable) << detail;
     }
-    ~TempFolder() {
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-        for (auto& entry : fs::recursive_directory_iterator(path))
-            if (entry.is_directory())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(path);
-    }
-};
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+#ifdef _WIN32
+    CloseHandle(holder);
+    CloseHandle(pipe);
+#endif
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process that must end within `seconds`; its exit code, -1 when it was
 // killed (it hung, or crashed).
 template <class Body> int inChild(unsigned seconds, Body body) {
@@ -56,7 +102,7 @@ template <class Body> int inChild(unsigned seconds, Body body) {
 }
 
 TEST(WholeFile, ANameSwappedForAPipeWhileReadingNeverBlocks) {
-    TempFolder temp;
+    TempFolder temp("files");
     const fs::path name = temp.path / "song.xm", plain = temp.path / "plain",
                    pipe = temp.path / "pipe";
     // A thread swaps a plain file and a pipe with no writer under the name, as fast as it can,
@@ -94,8 +140,10 @@ TEST(WholeFile, ANameSwappedForAPipeWhileReadingNeverBlocks) {
     EXPECT_EQ(code, 0) << "-1: a read blocked; 2: the swaps were not both met";
 }
 
+#endif
+
 TEST(WholeFile, ALookDecidesBeforeTheWholeRead) {
-    TempFolder temp;
+    TempFolder temp("files");
     const fs::path text = temp.path / "notes.xm";
     writeFile(text, std::string(4 << 20, 't')); // 4 MiB that are no module
     struct Case {
@@ -128,9 +176,10 @@ TEST(WholeFile, ALookDecidesBeforeTheWholeRead) {
     }
 }
 
+#ifndef _WIN32
 // Access checks are the system's, which lets root through: the cases run as nobody then.
 TEST(WholeFile, PermissionIsTheReasonWhereItIsTheFault) {
-    TempFolder temp;
+    TempFolder temp("files");
     const fs::path closed = temp.path / "closed", unreadable = temp.path / "unreadable.xm";
     fs::create_directories(closed);
     writeFile(closed / "song.xm", "module bytes");
@@ -160,5 +209,6 @@ TEST(WholeFile, PermissionIsTheReasonWhereItIsTheFault) {
         EXPECT_EQ(code, 0) << "1: another fault; 3: cannot become nobody";
     }
 }
+#endif
 
 } // namespace
