@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/whole_file.h"
+
 namespace {
 
 const CommandOption* findOption(const CommandLine& line, const char* name) {
@@ -102,9 +104,10 @@ void printCommandHelp(const CommandLine& line, std::FILE* out) {
     if (line.exitCodes && *line.exitCodes) std::fprintf(out, "\nexit codes:\n%s", line.exitCodes);
 }
 
+// The error echoes what was typed: its control bytes are shown escaped.
 void printCommandError(const CommandLine& line, const std::string& error) {
     std::fprintf(stderr, "%s: %s\nusage: %s %s\n(%s --help explains every option)\n", line.program,
-                 error.c_str(), line.program, line.synopsis, line.program);
+                 printableName(error).c_str(), line.program, line.synopsis, line.program);
 }
 
 std::string parseNumberOption(const char* option, const char* text, double min, double max,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "music/module_file.h"
 #include "music/playlist_files.h"
 #include "platform/files/utf8_path.h"
 

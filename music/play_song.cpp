@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "music/accent_finder.h"
+#include "music/module_file.h"
 #include "music/music.h"
 #include "music/playlist.h"
 #include "music/song_level.h"
@@ -86,7 +87,7 @@ void playSong(int index) {
 
 bool playOwnSong(const std::string& path, bool loop, std::string& why) {
     std::vector<uint8_t> bytes;
-    if (!readModuleFile(path, bytes, why)) return false;
+    if (readModuleFile(path, bytes, why) != FileFault::none) return false;
     ModuleDescription module;
     if (modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why) !=
         ModuleVerdict::playable)

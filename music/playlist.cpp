@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "platform/files/whole_file.h"
 #include "scene/state.h"
 
 void useOwnPlaylist(std::vector<PlaylistEntry> entries, bool loop) {
@@ -64,7 +65,8 @@ bool playFrom(int candidate, int direction, int previous) {
             return true;
         }
         std::fprintf(stderr, "vantrel: %s: %s; left out\n",
-                     state.playlist.entries[size_t(candidate)].path.c_str(), why.c_str());
+                     printableName(state.playlist.entries[size_t(candidate)].path).c_str(),
+                     why.c_str());
         state.playlist.entries.erase(state.playlist.entries.begin() + candidate);
         if (candidate < previous)
             --previous;

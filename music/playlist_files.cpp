@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "music/m3u_playlist.h"
+#include "music/module_file.h"
 #include "music/music.h"
 #include "platform/files/utf8_path.h"
 #include "platform/files/whole_file.h"
@@ -21,9 +22,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-const char* const notAModule = "not a module";
-const char* const emptyFile = "empty";
 
 // Base letters of the accented ones, in their case, by code point from U+00C0 (Latin-1's upper
 // half, then Latin Extended-A) and by byte from 0x80 in code page 437, the DOS trackers' own; '?'
@@ -85,38 +83,6 @@ std::string showable(const std::string& text) {
 
 } // namespace
 
-std::string fileFaultWhy(FileFault fault, const std::string& detail) {
-    switch (fault) {
-    case FileFault::none:
-        return {};
-    case FileFault::missing:
-        return "no such file or folder";
-    case FileFault::folder:
-    case FileFault::notPlainFile:
-        return "not a plain file";
-    case FileFault::empty:
-        return emptyFile;
-    case FileFault::tooLarge:
-        return "too large";
-    case FileFault::denied:
-        return "permission denied";
-    case FileFault::unreadable:
-        return detail.empty() ? "cannot be read whole" : "cannot be read: " + detail;
-    case FileFault::refused:
-        return notAModule;
-    }
-    return {};
-}
-
-bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
-    std::string detail;
-    const FileFault fault =
-        readWholeFile(path, maxModuleBytes, bytes, detail, modIsInDecoderFormat);
-    why = fault == FileFault::tooLarge ? "larger than 64 MiB, too large for a module"
-                                       : fileFaultWhy(fault, detail);
-    return fault == FileFault::none;
-}
-
 namespace {
 
 std::string mmss(uint32_t ms) {
@@ -131,9 +97,11 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
                ModuleVerdict& verdict) {
     std::vector<uint8_t> bytes;
     verdict = ModuleVerdict::refused;
-    if (!readModuleFile(utf8FromPath(path), bytes, why)) {
+    if (const FileFault fault = readModuleFile(utf8FromPath(path), bytes, why);
+        fault != FileFault::none) {
         // An empty file is in no format, as far as a folder's contents go.
-        if (why == notAModule || why == emptyFile) verdict = ModuleVerdict::notAModule;
+        if (fault == FileFault::refused || fault == FileFault::empty)
+            verdict = ModuleVerdict::notAModule;
         return false;
     }
     ModuleDescription module;

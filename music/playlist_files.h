@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/whole_file.h"
-
 #include "scene/state.h" // PlaylistEntry
 
-constexpr int playlistRowLength = 24;         // characters a row of the song list holds
-constexpr uint64_t maxModuleBytes = 64 << 20; // larger files are refused
+constexpr int playlistRowLength = 24; // characters a row of the song list holds
 
 // The title --list prints for a module: its own title when it has one with a showable
 // character, else the file name without its extension. In the fonts' characters with the case
@@ -30,13 +27,6 @@ std::string shownTitle(const std::string& listed);
 // module format at all are passed over without a word.
 std::vector<PlaylistEntry> buildPlaylist(const std::vector<std::string>& paths, bool recursive,
                                          std::vector<std::string>& problems);
-
-// The words for a file that cannot be read, for a line of problems.
-std::string fileFaultWhy(FileFault fault, const std::string& detail);
-
-// Reads a module file whole; false with `why` set when it is missing, no plain file, empty,
-// larger than maxModuleBytes or unreadable.
-bool readModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 
 // Whether name `a` comes before `b` in natural order: runs of digits by their value ("track2"
 // before "track10"), letters with case folded.

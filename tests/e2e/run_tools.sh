@@ -10,6 +10,8 @@ trap 'rm -rf "$t"' EXIT
 : >"$t/empty"
 echo hello >"$t/text"
 mkfifo "$t/pipe" # a pipe with no writer: opening it to read would wait for ever
+truncate -s 65M "$t/big.xm"  # over the 64 MiB cap, and no module
+cp "$t/text" "$t/n"$'\n'"l.3ds" # a name with a newline: messages show it as \x0a
 song=$build/assets/song-0.xm
 failures=0
 
@@ -40,10 +42,13 @@ done
 
 #     code text                                  tool           arguments
 check 2 "FILE is missing"                        vantrel-syncs
-check 1 "$t: is a folder"                        vantrel-syncs  "$t"
-check 1 "$t/empty: is empty"                     vantrel-syncs  "$t/empty"
-check 1 "no such file"                           vantrel-syncs  "$t/none.xm"
-check 1 "$t/text: not a module"                vantrel-syncs  "$t/text"
+check 1 "$t: not a plain file"                   vantrel-syncs  "$t"
+check 1 "$t/empty: empty"                        vantrel-syncs  "$t/empty"
+check 1 "$t/pipe: not a plain file"              vantrel-syncs  "$t/pipe"
+check 1 "$t/none.xm: no such file or folder"     vantrel-syncs  "$t/none.xm"
+check 1 "$t/text: not a module"                  vantrel-syncs  "$t/text"
+check 1 "$t/big.xm: larger than 64 MiB"          vantrel-syncs  "$t/big.xm"
+check 1 "$t/n\x0al\x1b[2J.xm: no such file"      vantrel-syncs  "$t/n"$'\n'"l"$'\e'"[2J.xm"
 check 2 "SECONDS takes a number from 0 to 86400" vantrel-syncs  "$song" soon
 check 2 "SECONDS takes a number from 0 to 86400" vantrel-syncs  "$song" 1e300
 check 2 "unknown option -1"                      vantrel-syncs  "$song" -1
@@ -55,6 +60,8 @@ check 1 "$t/empty: is empty"                     vantrel-3ds    "$t/empty"
 check 1 "$t/pipe: is not a plain file"           vantrel-3ds    "$t/pipe"
 check 1 "no such file"                           vantrel-3ds    "$t/none.3ds"
 check 1 "$t/text: chunk runs past the end"       vantrel-3ds    "$t/text"
+check 1 "$t/n\x0al.3ds: chunk runs past the end" vantrel-3ds    "$t/n"$'\n'"l.3ds"
+check 1 "$t/big.xm: too large"                   vantrel-3ds    "$t/big.xm"
 check 2 "unknown option --bogus"                 vantrel-3ds    --bogus "$t/text"
 check 2 "unexpected argument \"b\""              vantrel-3ds    a b
 
@@ -67,10 +74,12 @@ check 2 "--shot takes a number from 0 to"        vantrel-render --out "$t/o" --s
 check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps 1e12
 check 2 "--fps takes a number from 1 to 1000"    vantrel-render --fps -5
 check 2 "--key: \"enter\" is not one of"         vantrel-render --key 1:enter
+check 2 "--key: \"\x1b[2J\" is not one of"      vantrel-render --key 1:$'\e[2J'
 check 2 "--shot needs --out DIR"                 vantrel-render --shot 1
 check 2 "--start and --clock-start exclude"      vantrel-render --until 1 --start 1 --clock-start 9
 check 1 "$t: is a folder"                        vantrel-render --wav "$t" --until 600
 check 1 "$t/text/a.wav: cannot be written"       vantrel-render --wav "$t/text/a.wav" --until 600
+check 1 "$t/text/\x0a.wav: cannot be written"    vantrel-render --wav "$t/text/"$'\n'".wav" --until 600
 check 1 "$t/text: cannot create the folder"      vantrel-render --out "$t/text" --shot 600
 check 2 "unknown video type \".avi\""          vantrel-render --video "$t/a.avi" --until 1
 check 2 "$t/text: not a module"                  vantrel-render --until 1 "$t/text"
@@ -78,6 +87,8 @@ check 2 "$t/text: not a module"                  vantrel-render --until 1 "$t/te
 # Nothing playable is a bad command line for the program's list too.
 check 2 "$t/text: not a module"                  vantrel        --list "$t/text"
 check 2 "$t/pipe: "                              vantrel        --list "$t/pipe"
+check 2 "$t/n\x0al.3ds: not a module"           vantrel        --list "$t/n"$'\n'"l.3ds"
+check 2 "unknown option --\x1b[2J"               vantrel        --$'\e[2J'
 
 [ $failures -eq 0 ] || exit 1
 echo "PASS"

@@ -12,6 +12,7 @@
 #endif
 
 #include "music/accent_finder.h"
+#include "music/module_file.h"
 #include "music/playlist.h"
 #include "platform/modplayer/modplayer.h"
 #include "scene/state.h"
@@ -517,11 +518,12 @@ TEST(NoteBars, WindowMovesToWhereTheNotesLie) {
 
 namespace {
 
-// A module that went missing after the playlist was made is reported and left out when it is
-// switched to, and the next one in the same direction plays instead.
+// A module that went missing after the playlist was made is reported (its name's control bytes
+// escaped) and left out when it is switched to, and the next one in the same direction plays
+// instead.
 TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     TempFolder temp("switch");
-    const fs::path a = temp.path / "a.xm", b = temp.path / "b.xm", c = temp.path / "c.xm";
+    const fs::path a = temp.path / "a.xm", b = temp.path / "b\n\x1b[2J.xm", c = temp.path / "c.xm";
     for (const fs::path& p : {a, b, c})
         writeModule(p, beatXm(p.stem().string()));
     std::vector<std::string> problems;
@@ -535,7 +537,11 @@ TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     ASSERT_TRUE(playFirstSong());
     EXPECT_STREQ(state.music.currentTitle, "a");
     EXPECT_EQ(state.music.foundAccentA[0], 2u);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(stepSong(+1)); // b is gone: c plays, now entry 1 of 2
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vantrel: " + temp.path.string() +
+                  "/b\\x0a\\x1b[2J.xm: no such file or folder; left out\n");
     EXPECT_EQ(int(state.music.currentSong), 1);
     EXPECT_EQ(playlistLength(), 2);
     EXPECT_STREQ(state.music.currentTitle, "c");

@@ -1,8 +1,8 @@
 // vantrel-3ds FILE [--prepared]: reads a 3DS file with the program's reader and prints one object
 // a line, tab-separated: name, vertex count, face count, texture-coordinate count, then min x,
 // max x, min y, max y, min z, max z in the reader's axis order ("-" for an object without
-// vertices). With --prepared the counts are those after mesh preparation. A file the reader
-// refuses gives a message on standard error and exit code 1.
+// vertices), control bytes of a name as \xNN. With --prepared the counts are those after mesh
+// preparation. A file the reader refuses gives a message on standard error and exit code 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,27 +12,13 @@
 
 #include "app/command_line.h"
 #include "model/model.h"
+#include "platform/files/whole_file.h"
 #include "platform/process/process.h"
 #include "tools/input/input_file.h"
 
 namespace {
 
 constexpr size_t maxFileBytes = 64u << 20; // as the program takes
-
-// Control bytes and the backslash are written as \xNN so that each object stays one line.
-std::string printableName(const std::string& name) {
-    std::string out;
-    for (unsigned char ch : name) {
-        if (ch < 0x20 || ch == 0x7F || ch == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
-            out += escaped;
-        } else {
-            out += char(ch);
-        }
-    }
-    return out;
-}
 
 std::string extents(const std::vector<Vec3>& vertices) {
     if (vertices.empty()) return "-\t-\t-\t-\t-\t-";
@@ -87,7 +73,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<Model> model(readModel(bytes.data(), bytes.size()));
     if (model->fault != ModelFault::None) {
-        std::fprintf(stderr, "vantrel-3ds: %s: %s at byte %zu\n", path.c_str(),
+        std::fprintf(stderr, "vantrel-3ds: %s: %s at byte %zu\n", printableName(path).c_str(),
                      modelFaultText(model->fault), model->faultOffset);
         return 1;
     }
@@ -99,7 +85,7 @@ int main(int argc, char** argv) {
         if (prepared && !prepareMesh(object)) {
             std::fprintf(stderr,
                          "vantrel-3ds: %s: object %zu (%s) has a face with a missing vertex\n",
-                         path.c_str(), i, printableName(object.name).c_str());
+                         printableName(path).c_str(), i, printableName(object.name).c_str());
             return 1;
         }
         out += printableName(object.name) + "\t" + std::to_string(object.vertices.size()) + "\t" +

@@ -39,6 +39,7 @@
 
 #include "app/app.h"
 #include "platform/files/output.h"
+#include "platform/files/whole_file.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/process/process.h"
@@ -57,6 +58,11 @@ namespace {
 using Options = RenderOptions;
 
 constexpr uint32_t sampleRate = 44100;
+
+// Messages name the user's paths: their control bytes are shown escaped.
+void complain(const std::string& message) {
+    std::fprintf(stderr, "vantrel-render: %s\n", printableName(message).c_str());
+}
 
 // The longest run of silent stereo frames (both channels within +-16 of zero) in the mix so far.
 struct SilenceMeter {
@@ -159,7 +165,7 @@ bool addVideoFrame(VideoRun& v, const Options& o, std::vector<int16_t>&& sound) 
         std::string error;
         v.file = videoOpen(settings, error);
         if (!v.file) {
-            std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+            complain(error);
             v.failed = true;
             return false;
         }
@@ -184,12 +190,13 @@ bool finishVideo(VideoRun& v, const Options& o) {
     }
     std::string error;
     if (!videoFinish(v.file, error)) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        complain(error);
         return false;
     }
     if (interrupted)
         std::fprintf(stderr, "vantrel-render: stopped by %s; %s holds the first %.3f s\n",
-                     endingSignalName(interrupted), o.video.c_str(), double(v.frames) / o.fps);
+                     endingSignalName(interrupted), printableName(o.video).c_str(),
+                     double(v.frames) / o.fps);
     return true;
 }
 
@@ -226,7 +233,7 @@ bool checkOutputs(const Options& o, long lastFrame, std::string& error) {
         for (const std::string& name : stale)
             names += (names.empty() ? "" : ", ") + name;
         std::fprintf(stderr, "vantrel-render: removed %s, left by a run that was killed\n",
-                     names.c_str());
+                     printableName(names).c_str());
     }
     const uint64_t frames = uint64_t(std::llround(lastFrame * 1000.0 / o.fps)) * sampleRate / 1000;
     if (!o.wav.empty() && wavFileBytes(frames) > wavLargestBytes) {
@@ -252,7 +259,7 @@ int main(int argc, char** argv) {
         lastFrame = std::max(lastFrame, frameAt(o.until, o.fps) - (o.video.empty() ? 0 : 1));
     std::string error;
     if (!checkOutputs(o, lastFrame, error)) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        complain(error);
         return 1;
     }
     std::map<long, double> shotAt;
@@ -277,7 +284,7 @@ int main(int argc, char** argv) {
 
     WavStream wav;
     if (!o.wav.empty() && !wavOpen(wav, o.wav, sampleRate, error)) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        complain(error);
         freePlayerModel();
         return 1;
     }
@@ -332,7 +339,7 @@ int main(int argc, char** argv) {
     ok = finishVideo(video, o) && ok;
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (wav.file && !wavFinish(wav, error)) {
-        std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        complain(error);
         ok = false;
     }
     freePlayerModel();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "platform/png/png.h"
 
 namespace {
@@ -44,7 +45,7 @@ void writeQueued(ShotWriter& w) {
         std::string error;
         bool written = pngWriteRgba(shot.path, shot.rgba.data(), uint32_t(shot.width),
                                     uint32_t(shot.height), error, PngEffort::Fast);
-        if (!written) std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+        if (!written) std::fprintf(stderr, "vantrel-render: %s\n", printableName(error).c_str());
         hold.lock();
         w.failed = w.failed || !written;
     }

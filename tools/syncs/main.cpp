@@ -15,15 +15,14 @@
 
 #include "app/command_line.h"
 #include "music/accent_finder.h"
+#include "music/module_file.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/process/process.h"
-#include "tools/input/input_file.h"
 
 namespace {
 
 constexpr uint32_t rate = 44100;
 constexpr double maxSeconds = 24 * 3600;
-constexpr size_t maxFileBytes = 64u << 20; // as the program takes
 
 struct SyncsOptions {
     std::string path;
@@ -106,15 +105,16 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!readInputFile(o.path, maxFileBytes, bytes, error)) {
-        std::fprintf(stderr, "vantrel-syncs: %s\n", error.c_str());
+    const std::string shownPath = printableName(o.path);
+    if (readModuleFile(o.path, bytes, error) != FileFault::none) {
+        std::fprintf(stderr, "vantrel-syncs: %s: %s\n", shownPath.c_str(), error.c_str());
         return 1;
     }
 
     const uint32_t flags = modLoadLoop | modLoadSensitiveRamp | modLoadAnyFormat;
     ModuleDescription module;
     if (modDescribe(bytes.data(), bytes.size(), flags, module, error) != ModuleVerdict::playable) {
-        std::fprintf(stderr, "vantrel-syncs: %s: %s\n", o.path.c_str(), error.c_str());
+        std::fprintf(stderr, "vantrel-syncs: %s: %s\n", shownPath.c_str(), error.c_str());
         return 1;
     }
     if (o.accents) {
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     modInitOffline(rate);
     if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), flags)) {
         modFree();
-        std::fprintf(stderr, "vantrel-syncs: %s: not a module\n", o.path.c_str());
+        std::fprintf(stderr, "vantrel-syncs: %s: not a module\n", shownPath.c_str());
         return 1;
     }
     modMusicPlay();
