@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+
 struct EmbeddedAsset;
 
 struct StartupMode {
@@ -40,11 +42,11 @@ constexpr uint32_t blackPauseMs = 1500;
 
 // The FILE|FOLDER arguments of vantrel and vantrel-render: makes the playlist of the user's own
 // modules from them (a line on standard error for each entry left out) and, with `list`, prints
-// the playlist (the built-in one without arguments). `level` levels the modules' loudness.
-// Returns -1 when the program goes on, else its exit code: 0 after the list, 2 when none of the
-// arguments gives a playable module.
+// the playlist (the built-in one without arguments) in the order it plays. `level` levels the
+// modules' loudness. Returns -1 when the program goes on, else its exit code: 0 after the list, 2
+// when none of the arguments gives a playable module.
 int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
-                 bool loop, bool level, bool list);
+                 bool loop, bool level, bool list, const PlayOrderOptions& order = {});
 
 // Where the frame reads the keyboard, after the frame has been presented: `poll` (may be null)
 // runs once, then `presses` gives the keys pressed since the previous frame's poll (virtual-key

@@ -151,19 +151,27 @@ void updateFade() {
         state.input.fadeLevel -= 0.5f * state.clock.frameDelta;
 }
 
-void switchSong(int direction) {
+void fadeOut() {
+    state.input.exiting = true;
+    state.input.fadeLevel = 0.0f;
+}
+
+// `played`: the song of the switch plays; else the show fades out, `ended` the list as asked.
+void switchedSong(bool played, bool ended, int direction) {
     // Only the user's own modules can fail to play; with none left the show fades out.
-    if (!stepSong(direction)) {
-        if (!state.input.exiting) {
-            std::fprintf(stderr, "vantrel: no playable module is left\n");
-            state.input.exiting = true;
-            state.input.fadeLevel = 0.0f;
-        }
+    if (!played) {
+        if (state.input.exiting) return;
+        if (!ended) std::fprintf(stderr, "vantrel: no playable module is left\n");
+        fadeOut();
         return;
     }
     state.music.switchDirection = direction;
     state.music.songStartTime = state.clock.sceneTime;
     noteSongStart();
+}
+
+void switchSong(int direction) {
+    switchedSong(stepSong(direction), false, direction);
 }
 
 // Each press in the order it came: two presses of a key in one frame act twice.
@@ -178,13 +186,14 @@ void handleKeys(const std::vector<int>& presses) {
             switchSong(+1);
             next = true;
         }
-        if (key == keyEscape) {
-            state.input.exiting = true;
-            state.input.fadeLevel = 0.0f;
-        }
+        if (key == keyEscape) fadeOut();
     }
     // The automatic advance asks the player only when no next key decided it already.
-    if (!next && !modMusicIsActive()) switchSong(+1);
+    if (!next && !modMusicIsActive()) {
+        bool ended = false;
+        const bool played = advanceSong(ended);
+        switchedSong(played, ended, +1);
+    }
 }
 
 // The part of a frame after its picture: keyboard, song switching, the exit check.

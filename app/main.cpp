@@ -1,5 +1,6 @@
 // vantrel: the intro. With no arguments it reads no file and writes nothing.
 #include <cstdio>
+#include <random>
 
 #include "app/app.h"
 #include "app/frame_stats.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     CommandLine line = programCommandLine(options);
     if (int exitCode = takeCommandLine(line, argc, argv); exitCode >= 0) return exitCode;
 
+    options.order.seed = std::random_device()();
     int own = takeOwnMusic("vantrel", options.paths, options.recursive, options.loop,
-                           !options.noLevel, options.list);
+                           !options.noLevel, options.list, options.order);
     if (own >= 0) return own;
 
     StartupMode mode{.headless = false,

@@ -1,5 +1,24 @@
 #include "app/options.h"
 
+std::vector<CommandOption> playOrderOptions(PlayOrderOptions& order) {
+    return {
+        {"--shuffle", nullptr, "play the list in a random order, each song once a pass",
+         setFlag(order.shuffle)},
+        {"--repeat", "MODE",
+         "at a song's end: none stops after the last, all wraps (the default), one repeats it",
+         [&order](const char* value) {
+             const std::string word = value;
+             const char* const modes[] = {"none", "all", "one"};
+             for (int mode = 0; mode < 3; ++mode)
+                 if (word == modes[mode]) {
+                     order.repeat = mode;
+                     return std::string();
+                 }
+             return "--repeat: \"" + word + "\" is not one of none, all, one";
+         }},
+    };
+}
+
 CommandLine programCommandLine(ProgramOptions& o) {
     o = ProgramOptions{.displayIndex = -1};
     CommandLine line{
@@ -9,7 +28,8 @@ CommandLine programCommandLine(ProgramOptions& o) {
             "A real-time audiovisual intro that doubles as a jukebox. With no arguments it\n"
             "plays its ten built-in songs full screen; given module files or folders of them,\n"
             "it plays those instead, in the order given. Keys: Left/Up previous song,\n"
-            "Right/Down next song, Space pause, Escape fade out and quit.",
+            "Right/Down next song, Space pause, . and , 10 s forward and back, Escape fade\n"
+            "out and quit.",
         .options = {},
         .positional =
             [&o](const char* word) {
@@ -51,5 +71,7 @@ CommandLine programCommandLine(ProgramOptions& o) {
         {"--no-level", nullptr, "play your own modules at their own loudness (default: levelled)",
          setFlag(o.noLevel)},
     };
+    for (CommandOption& option : playOrderOptions(o.order))
+        line.options.push_back(std::move(option));
     return line;
 }

@@ -6,7 +6,8 @@
 #include "scene/state.h"
 
 int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
-                 bool loop, bool level, bool list) {
+                 bool loop, bool level, bool list, const PlayOrderOptions& order) {
+    setPlayOrder(order.shuffle, RepeatMode(order.repeat), order.seed);
     if (paths.empty() && !list) return -1;
     std::vector<std::string> problems;
     std::vector<PlaylistEntry> entries =
@@ -19,8 +20,8 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
         return 2;
     }
     if (list) {
-        for (size_t row = 0; row < entries.size(); ++row)
-            std::printf("%s\n", playlistLine(int(row), entries[row]).c_str());
+        for (int row : passRows(int(entries.size()), order.shuffle, order.seed, 0, -1))
+            std::printf("%s\n", playlistLine(row, entries[size_t(row)]).c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     useOwnPlaylist(std::move(entries), loop);

@@ -165,6 +165,14 @@ struct DemoState {
         bool loop;
         std::vector<PlaylistEntry> entries;
         PlaylistWindow window;
+        // The order the rows play in (music/playlist.cpp): rows, each once a pass.
+        std::vector<int> order;
+        int orderAt;          // the playing row's place in the order
+        bool shuffle;         // each pass in an order of its own
+        int repeat;           // RepeatMode (music/playlist.h)
+        uint64_t shuffleSeed; // the first pass's order comes from it, each next pass from one more
+        uint32_t pass;        // passes through the list begun before the playing one
+        int fromRow;          // the built-in list: the row the bar slides from
     } playlist;
 
     // The metaball pass's own (metaballs/metaballs.cpp); main thread.

@@ -1,6 +1,7 @@
 // The user's own modules through the real programs: vantrel-render plays each once and then the
 // next (or loops it with --loop) and pauses on Space; bad arguments are reported and left out,
-// and with nothing playable the program ends with 2; vantrel --list prints the playlist.
+// and with nothing playable the program ends with 2; vantrel --list prints the playlist, shuffled
+// with --shuffle; --repeat says what follows a song's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "music/song_level.h"
@@ -87,6 +90,39 @@ SongLevel levelOf(const std::string& wav, double from, double to) {
 
 // The two modules are 12 dB apart; levelled they play within 2 LU of each other, never at full
 // scale, and --no-level leaves them apart.
+// Each song lasts 1.92 s. none: the second follows the first, and at its end the show fades out
+// and ends; one: the first plays again and again; all: the list wraps to the first.
+TEST_F(OwnMusic, RepeatModesAtTheEndOfASong) {
+    const fs::path wav = temp.path / "repeat.wav";
+    const struct {
+        const char* mode;
+        double second, third; // loudness of the second and third song's stretch beside the first
+    } cases[] = {{"none", 0.25, 0}, {"one", 1.0, 1.0}, {"all", 0.25, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ToolRun render = run(VANTREL_RENDER, "--fps 10 --until 6 --no-level --repeat " +
+                                                 std::string(c.mode) + " --wav " + wav.string() +
+                                                 " " + loud.string() + " " + quiet.string());
+        ASSERT_EQ(render.exitCode, 0) << render.err;
+        const std::string sound = slurp(wav);
+        const double seconds = double(sound.size() - 44) / (44100 * 4);
+        const double first = rms(sound, 0.2, 1.7);
+        EXPECT_NEAR(rms(sound, 2.2, 3.6) / first, c.second, 0.08);
+        if (c.third > 0) {
+            EXPECT_GT(seconds, 5.9);
+            EXPECT_NEAR(rms(sound, 4.1, 5.6) / first, c.third, 0.08);
+        } else {
+            // A fade of half a second after the end at 3.84 s.
+            EXPECT_LT(seconds, 4.8) << "the show went on after the last song";
+            EXPECT_LT(rms(sound, 3.9, seconds), first / 8);
+        }
+    }
+    ToolRun bad = run(VANTREL_PROGRAM, "--repeat twice " + loud.string());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--repeat: \"twice\" is not one of none, all, one"), std::string::npos)
+        << bad.err;
+}
+
 TEST_F(OwnMusic, SongsPlayLevelledUnlessNoLevel) {
     const fs::path wav = temp.path / "levels.wav";
     double apart[2];
@@ -135,6 +171,24 @@ TEST_F(OwnMusic, ListPrintsThePlaylistTabSeparated) {
     EXPECT_EQ(builtIn.exitCode, 0);
     EXPECT_EQ(std::count(builtIn.out.begin(), builtIn.out.end(), '\n'), 10);
     EXPECT_EQ(builtIn.out.rfind("0\tkestryn - skyline drive\t", 0), 0u) << builtIn.out;
+
+    // Shuffled: the same lines, each once, in an order of the run's own.
+    std::vector<std::string> orders;
+    for (int i = 0; i < 4; ++i) {
+        ToolRun shuffled = run(VANTREL_PROGRAM, "--list --shuffle");
+        EXPECT_EQ(shuffled.exitCode, 0);
+        std::vector<std::string> lines, inOrder;
+        std::stringstream a(shuffled.out), b(builtIn.out);
+        for (std::string line; std::getline(a, line);)
+            lines.push_back(line);
+        for (std::string line; std::getline(b, line);)
+            inOrder.push_back(line);
+        orders.push_back(shuffled.out);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, inOrder) << shuffled.out;
+    }
+    EXPECT_GT(std::set<std::string>(orders.begin(), orders.end()).size(), 1u)
+        << "four runs shuffled alike";
 }
 
 } // namespace

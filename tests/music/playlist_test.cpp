@@ -556,4 +556,76 @@ TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     modFree();
 }
 
+// Shuffled, every row plays once a pass, a new order each pass, never one song twice in a row;
+// the keys follow the same order. Songs that end by themselves go on as the repeat mode says.
+TEST(Playlist, ShuffleAndRepeatModes) {
+    TempFolder temp("order");
+    std::vector<std::string> paths;
+    for (char name = 'a'; name <= 'f'; ++name) {
+        paths.push_back((temp.path / (std::string(1, name) + ".xm")).string());
+        writeModule(paths.back(), beatXm(std::string(1, name)));
+    }
+    std::vector<std::string> problems;
+    const std::vector<PlaylistEntry> entries = buildPlaylist(paths, false, problems);
+    const int count = int(entries.size());
+    ASSERT_EQ(count, 6);
+    ASSERT_NE(modInitOffline(44100), 0);
+
+    for (bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "Right" : "the songs' ends");
+        resetState();
+        useOwnPlaylist(entries, false);
+        setPlayOrder(true, RepeatMode::all, 7);
+        ASSERT_TRUE(playFirstSong());
+        std::vector<std::vector<int>> passes(4);
+        for (std::vector<int>& pass : passes)
+            for (int i = 0; i < count; ++i) {
+                if (&pass != &passes[0] || i > 0) {
+                    bool ended = false;
+                    ASSERT_TRUE(keys ? stepSong(+1) : advanceSong(ended));
+                    EXPECT_FALSE(ended);
+                }
+                pass.push_back(state.music.currentSong);
+            }
+        for (size_t p = 0; p < passes.size(); ++p) {
+            std::vector<int> sorted = passes[p];
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "pass " << p;
+            if (p > 0) {
+                EXPECT_NE(passes[p].front(), passes[p - 1].back()) << "pass " << p;
+            }
+        }
+        EXPECT_EQ(passes[0], passRows(count, true, 7, 0, -1)) << "--list prints another order";
+        EXPECT_NE(passes[0], passes[1]);
+        EXPECT_NE(passes[0], (std::vector<int>{0, 1, 2, 3, 4, 5})) << "not shuffled";
+    }
+
+    // In order: none stops after the last row, one plays the row again, all wraps.
+    const struct {
+        RepeatMode repeat;
+        bool ended;
+        int next; // the row after the last; -1 none
+    } modes[] = {
+        {RepeatMode::none, true, -1}, {RepeatMode::one, false, 5}, {RepeatMode::all, false, 0}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(int(mode.repeat));
+        resetState();
+        useOwnPlaylist(entries, false);
+        setPlayOrder(false, mode.repeat, 0);
+        ASSERT_TRUE(playFirstSong());
+        bool ended = false;
+        for (int row = 1; row < count; ++row) {
+            ASSERT_TRUE(mode.repeat == RepeatMode::one ? stepSong(+1) : advanceSong(ended));
+            EXPECT_EQ(int(state.music.currentSong), row);
+        }
+        EXPECT_EQ(advanceSong(ended), mode.next >= 0);
+        EXPECT_EQ(ended, mode.ended);
+        if (mode.next >= 0) {
+            EXPECT_EQ(int(state.music.currentSong), mode.next);
+            EXPECT_NE(modMusicIsActive(), 0);
+        }
+    }
+    modFree();
+}
+
 } // namespace

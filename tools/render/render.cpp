@@ -266,7 +266,8 @@ int main(int argc, char** argv) {
     for (double t : o.shots)
         shotAt[frameAt(t, o.fps)] = t;
 
-    int own = takeOwnMusic("vantrel-render", o.paths, o.recursive, o.loop, !o.noLevel, false);
+    int own =
+        takeOwnMusic("vantrel-render", o.paths, o.recursive, o.loop, !o.noLevel, false, o.order);
     if (own >= 0) return own;
 
     if (o.report > 0) gfxCheckVertices(true);

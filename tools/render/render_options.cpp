@@ -139,5 +139,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
         {"--no-level", nullptr, "play your own modules at their own loudness (default: levelled)",
          setFlag(o.noLevel)},
     };
+    // The shuffle's order is always the same: the pictures depend on the arguments alone.
+    for (CommandOption& option : playOrderOptions(o.order))
+        line.options.push_back(std::move(option));
     return line;
 }

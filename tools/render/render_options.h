@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/options.h"
 
 struct RenderOptions {
     std::string out;           // --out DIR: where the pictures go
@@ -27,6 +28,7 @@ struct RenderOptions {
     bool recursive = false; // --recursive: modules in folders below given folders too
     bool loop = false;      // --loop: user modules loop until a key instead of playing once
     bool noLevel = false;   // --no-level: user modules play at their own loudness
+    PlayOrderOptions order; // --shuffle, --repeat MODE
     std::vector<std::string> paths; // FILE|FOLDER: the playlist, in the order given
 };
 
