@@ -8,7 +8,7 @@ build=$1
 out=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$build/vantrel-render" --out "$tmp" --shot 6 --shot 31 --key 44:right --shot 44.1 --display
+"$build/vantrel-render" --out "$tmp" --shot 6 --shot 31 --key 44:right --shot 44.1 --display-textures
 mkdir -p "$out"
 cp "$tmp/frame-6.000.png" "$out/intro.png"
 cp "$tmp/frame-31.000.png" "$out/player.png"

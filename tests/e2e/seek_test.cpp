@@ -41,10 +41,11 @@ std::vector<char> wavData(const std::string& path) {
 
 TEST(Seek, FramesAndSoundFromTheStartTimeAreThoseOfAFullRun) {
     std::filesystem::remove_all(root);
-    const std::string full =
-        render("full", "--shot 5 --shot 10 --shot 10.5 --display --key 7:right --key 8:space");
+    const std::string full = render(
+        "full", "--shot 5 --shot 10 --shot 10.5 --display-textures --key 7:right --key 8:space");
     const std::string seek = render(
-        "seek", "--start 5 --shot 0 --shot 5 --shot 5.5 --display --key 2:right --key 3:space");
+        "seek",
+        "--start 5 --shot 0 --shot 5 --shot 5.5 --display-textures --key 2:right --key 3:space");
     const std::pair<const char*, const char*> sameFrames[] = {
         {"frame-5.000.png", "frame-0.000.png"},      {"frame-10.000.png", "frame-5.000.png"},
         {"frame-10.500.png", "frame-5.500.png"},     {"display-5.000.png", "display-0.000.png"},

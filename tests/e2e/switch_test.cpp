@@ -49,9 +49,9 @@ class SongSwitch : public ::testing::Test {
     static void SetUpTestSuite() {
         std::filesystem::remove_all(root);
         // Song 0 throughout; song 1 from a key at 4 s; song 1 from a key at 3 s.
-        plain = render("plain", "--shot 4.067 --shot 4.5 --shot 5.5 --display");
-        at4 = render("at4", "--key 4:right --shot 4.067 --shot 4.5 --shot 5.5 --display");
-        at3 = render("at3", "--key 3:right --shot 5.5 --display");
+        plain = render("plain", "--shot 4.067 --shot 4.5 --shot 5.5 --display-textures");
+        at4 = render("at4", "--key 4:right --shot 4.067 --shot 4.5 --shot 5.5 --display-textures");
+        at3 = render("at3", "--key 3:right --shot 5.5 --display-textures");
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(root); }
     static std::string plain, at4, at3;

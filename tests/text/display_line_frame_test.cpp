@@ -22,11 +22,12 @@ float pixelY(float y) {
 TEST(DisplayLineFrame, OnlyTheTimeDigitsSlotDiffers) {
     // Song 1 for 4 seconds in one run and for 3 in the other.
     RenderedShot a, b;
-    ASSERT_TRUE(renderShot("line-four", "--fps 10 --display --key 2:right --shot 6",
+    ASSERT_TRUE(renderShot("line-four", "--fps 10 --display-textures --key 2:right --shot 6",
                            "display-6.000.png", 512, a));
-    ASSERT_TRUE(renderShot("line-three",
-                           "--fps 10 --display --key 1:right --key 2:left --key 3:right --shot 6",
-                           "display-6.000.png", 512, b));
+    ASSERT_TRUE(
+        renderShot("line-three",
+                   "--fps 10 --display-textures --key 1:right --key 2:left --key 3:right --shot 6",
+                   "display-6.000.png", 512, b));
 
     // The last digit of the time is the line's last but one character; the line stands still
     // for a title of up to 16 characters.

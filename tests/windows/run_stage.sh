@@ -90,9 +90,9 @@ code=$?
 [ $code -eq 2 ] || fail "--video gave exit code $code"
 
 # The frame at 3 s drawn offscreen through the hidden window's context, beside Linux's.
-wine "$win/vantrel-render.exe" --out windows --shot 3 --display >"$work/out" 2>&1 ||
+wine "$win/vantrel-render.exe" --out windows --shot 3 --display-textures >"$work/out" 2>&1 ||
   fail "vantrel-render.exe failed: $(cat "$work/out")"
-"$linux/vantrel-render" --out linux --shot 3 --display >/dev/null 2>&1 || fail "vantrel-render failed"
+"$linux/vantrel-render" --out linux --shot 3 --display-textures >/dev/null 2>&1 || fail "vantrel-render failed"
 for picture in frame-3.000.png display-3.000.png; do
   db=$("$psnr" "linux/$picture" "windows/$picture") || fail "$picture cannot be compared"
   echo "windows: $picture brightness PSNR $db dB"

@@ -4,8 +4,8 @@
 //   vantrel-render [--out DIR] [OPTION]... (render_options.cpp lists them all)
 //
 // Frame k runs with the timer reading round(k x 1000 / fps) ms. A shot at time T is frame
-// round(T x fps): DIR/frame-T.png (the back buffer) and, with --display, DIR/display-T.png (the
-// display texture after that frame's stage A), T with three decimals. --key T:KEY presses KEY
+// round(T x fps): DIR/frame-T.png (the back buffer) and, with --display-textures, DIR/display-T.png
+// (the display texture after that frame's stage A), T with three decimals. --key T:KEY presses KEY
 // (left, right, up, down, escape, space) at frame round(T x fps), once for each --key. The run ends
 // after the last shot or key, or at --until T, or when Escape ends the program. --report T prints,
 // every T seconds of scene time and at the end, the resident memory, the count of drawn vertices
@@ -213,7 +213,7 @@ std::vector<std::string> outputsOf(const Options& o) {
     if (!o.video.empty()) paths.push_back(o.video);
     for (double t : o.shots) {
         paths.push_back(o.out + "/frame-" + timeName(t) + ".png");
-        if (o.display) paths.push_back(o.out + "/display-" + timeName(t) + ".png");
+        if (o.displayTextures) paths.push_back(o.out + "/display-" + timeName(t) + ".png");
     }
     return paths;
 }
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
         if (shot != shotAt.end()) {
             std::string name = timeName(shot->second);
             shotWriterAdd(shots, state.gfx.backBuffer, o.out + "/frame-" + name + ".png");
-            if (o.display)
+            if (o.displayTextures)
                 shotWriterAdd(shots, state.gfx.displaySurface, o.out + "/display-" + name + ".png");
         }
         if (reportEvery && run.frame > 0 && run.frame % reportEvery == 0) {

@@ -44,7 +44,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
             "Runs the intro's real frame pipeline headless at a fixed frame rate, with the\n"
             "music mixed offline in step, and writes pictures and sound. Frame k shows the\n"
             "scene at round(k x 1000 / fps) ms. A shot at time T is frame round(T x fps),\n"
-            "written to DIR/frame-T.png (and DIR/display-T.png with --display), T with three\n"
+            "written to DIR/frame-T.png (and DIR/display-T.png with --display-textures), T with "
+            "three\n"
             "decimals. The run ends after the last shot or key, at --until, or at an Escape.\n"
             "--start T replays the frames before T without drawing them (music, events),\n"
             "so that the frames from T on are those of a run from the start; --clock-start T\n"
@@ -57,10 +58,10 @@ CommandLine renderCommandLine(RenderOptions& o) {
                 o.paths.emplace_back(word);
                 return std::string();
             },
-        .examples =
-            "  vantrel-render --out shots --shot 3 --shot 10 --display --wav shots/music.wav\n"
-            "  vantrel-render --video show.mp4 --until 60\n"
-            "  vantrel-render --out shots --shot 10 --wav shots/mine.wav ~/music/song.xm\n",
+        .examples = "  vantrel-render --out shots --shot 3 --shot 10 --display-textures --wav "
+                    "shots/music.wav\n"
+                    "  vantrel-render --video show.mp4 --until 60\n"
+                    "  vantrel-render --out shots --shot 10 --wav shots/mine.wav ~/music/song.xm\n",
         .exitCodes = "  0    everything asked for was written\n"
                      "  1    a picture, sound or video could not be made or written, or an\n"
                      "       output is a folder, a pipe or a device (refused before the run)\n"
@@ -99,7 +100,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (error.empty()) o.keyTimes.push_back({t, code});
              return error;
          }},
-        {"--display", nullptr, "also write the display texture of each shot", setFlag(o.display)},
+        {"--display-textures", nullptr, "also write the display texture of each shot",
+         setFlag(o.displayTextures)},
         {"--wav", "FILE",
          "write the whole run's audio (44,100 Hz, 16-bit stereo; up to 6 h 45 min)",
          setText(o.wav)},

@@ -15,12 +15,12 @@ struct RenderOptions {
     std::vector<double> shots; // --shot T: seconds
     std::vector<std::pair<double, int>> keyTimes; // --key T:KEY: seconds and key code
     std::multimap<long, int> keys;                // the same as frame -> key code, after parsing
-    bool display = false;                         // --display: the display texture beside each shot
-    std::string wav;                              // --wav FILE: the whole run's audio
-    double report = 0;                            // --report T: seconds between reports; 0 none
-    std::string video;                            // --video FILE: .mp4 or .mkv of the whole run
-    long crf = 18;                                // --crf N: the video's quality, lower is better
-    int videoWidth = 0; // --size WxH: the video's size; 0 the picture's own
+    bool displayTextures = false; // --display-textures: the display texture beside each shot
+    std::string wav;              // --wav FILE: the whole run's audio
+    double report = 0;            // --report T: seconds between reports; 0 none
+    std::string video;            // --video FILE: .mp4 or .mkv of the whole run
+    long crf = 18;                // --crf N: the video's quality, lower is better
+    int videoWidth = 0;           // --size WxH: the video's size; 0 the picture's own
     int videoHeight = 0;
     int samples = 4;        // --samples N: samples per pixel, 4, 2 or 1; never adapts
     double start = 0;       // --start T: the first frame drawn, seconds of the show
