@@ -1,9 +1,11 @@
-// vantrel: the intro. With no arguments it reads no file and writes nothing.
+// vantrel: the intro. With no arguments it reads no file and writes nothing (on a terminal, the
+// status line of what plays).
 #include <cstdio>
 #include <random>
 
 #include "app/app.h"
 #include "app/frame_stats.h"
+#include "app/now_playing.h"
 #include "app/options.h"
 #include "app/pacing.h"
 #include "app/sample_steps.h"
@@ -17,6 +19,7 @@ constexpr uint32_t hiddenWakeMs = 100;
 namespace {
 
 [[noreturn]] void endProgram() {
+    endNowPlaying();
     freePlayerModel();
     windowExitProcess(0);
 }
@@ -53,10 +56,12 @@ int main(int argc, char** argv) {
         if (windowHidden()) {
             // Nothing to draw: wake for the window's events or a tenth of a second.
             if (replayFrame(windowTimeMs(), keyboard)) endProgram();
+            showNowPlaying();
             windowWaitEvents(hiddenWakeMs);
             continue;
         }
         if (runFrame(windowTimeMs(), keyboard)) endProgram();
+        showNowPlaying();
         const uint64_t presentedMs = windowTimeMs();
         adaptSamplesAfterFrame(samples, double(presentedMs));
         if (options.stats) countFrameForStats(stats, double(presentedMs));

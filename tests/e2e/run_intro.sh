@@ -10,8 +10,8 @@ source "$(dirname "$0")/x_session.sh"
 start_x 1024x768
 
 # 1. The intro runs, lights the screen, takes an arrow key, and Escape ends it with 0; the music
-# fades out with the picture and ends in silence.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$vantrel" >"$work/out" 2>&1 &
+# fades out with the picture and ends in silence. Its standard output, a pipe, gets nothing.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$vantrel" > >(cat >"$work/piped") 2>"$work/out" &
 pid=$!
 sleep 7
 kill -0 $pid 2>/dev/null || fail "vantrel ended by itself: $(cat "$work/out")"
@@ -24,6 +24,8 @@ start=$(date +%s.%N)
 quit $pid
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 1.5) }' || fail "Escape took $(awk -v s="$start" -v e="$end" 'BEGIN{print e-s}') s"
+sleep 0.2
+[ -f "$work/piped" ] && [ ! -s "$work/piped" ] || fail "the program wrote into a pipe: $(head -c 200 "$work/piped" | od -c | head -3)"
 # peak FROM LENGTH: the loudest sample of the recorded sound in that stretch (seconds; FROM may
 # count from the end, as -0.6).
 peak() {
@@ -33,6 +35,24 @@ peak() {
 before=$(peak -0.7 0.2) last=$(peak -0.03 0.03)
 awk -v b="$before" -v l="$last" 'BEGIN { exit !(b > 0.02 && l == 0) }' ||
   fail "the music does not fade to silence at the end (peak $before before the fade, $last at the end)"
+
+# 1b. On a terminal (script's pseudo-terminal) a status line says what plays, rewritten in place
+# with carriage returns as the time goes on; the seek key moves its position.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+  script -qfec "$vantrel" "$work/typescript" </dev/null >/dev/null 2>"$work/out" &
+pid=$!
+sleep 6
+kill -0 $pid 2>/dev/null || fail "vantrel on a terminal ended by itself: $(cat "$work/out" "$work/typescript")"
+xdotool keydown period; sleep 0.1; xdotool keyup period
+sleep 1.5
+quit $pid
+status() { tr '\r' '\n' <"$work/typescript" | grep -E "$1" | sort -u | wc -l; }
+line='^  0  kestryn - skyline drive +[0-9]:[0-9][0-9] / 2:05  vol 0 dB$'
+[ "$(status "$line")" -ge 3 ] ||
+  fail "no status line rewritten as the time goes on: $(od -c "$work/typescript" | head -8)"
+grep -q $'\r  0  kestryn' "$work/typescript" || fail "the status line is not rewritten in place"
+[ "$(status '^  0  kestryn - skyline drive +0:1[0-9] / 2:05')" -ge 1 ] ||
+  fail "the seek key did not move the status line to 0:1x: $(tr '\r' '\n' <"$work/typescript" | tail -3)"
 
 # 2. With no sound device the program says so in a message box (and on standard error), after
 # the pause; the box's default key dismisses it and the program ends with 255. On a server of its
