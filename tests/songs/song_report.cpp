@@ -2,7 +2,9 @@
 // song-report OUTDIR: for every song, its first 90 s as played by the program's own module
 // player (OUTDIR/song-N.wav) and the measures of how it is built and how it sounds
 // (OUTDIR/song-N.txt); a summary table on standard output.
+// song-report OUTDIR ROW...: the same of those rows alone.
 // song-report --compare OUTDIR FILE...: the same measures of other modules.
+// song-report --parts ROW: the energy of each part alone, bar by bar, through the first 90 s.
 // song-report --instruments ROW: each instrument of the row alone, its share of the energy and
 // where its spectrum sits.
 #include "platform/modplayer/modplayer.h"
@@ -80,25 +82,7 @@ std::string instrumentTable(int row, int seconds);
 // The parts of a song, as the arranger gave them to instruments and channels.
 const char* const partNames[] = {"kick",   "snare", "hats", "perc", "bass",
                                  "chords", "arp",   "lead", "echo"};
-constexpr int partCount = 9;
-
-int partOf(const SongPlan& plan, int channel, const Cell& c) {
-    const Roles& r = plan.roles;
-    int ins = c.instrument;
-    bool kit = r.kick == r.snare;
-    if (ins == r.kick || ins == r.kick2) {
-        if (!kit || c.note >= r.kickNote) return 0;
-        return 1;
-    }
-    if (ins == r.snare || ins == r.clap) return 1;
-    if (ins == r.hat || ins == r.openHat) return 2;
-    if (ins == r.perc || ins == r.crash) return 3;
-    if (channel == plan.ch.echo && plan.ch.echo != plan.ch.lead) return 8;
-    if (ins == r.bass) return 4;
-    if (ins == r.arp && channel == plan.ch.arp) return 6;
-    if (channel == plan.ch.lead) return 7;
-    return 5;
-}
+constexpr int partCount = mixPartCount;
 
 // The module with every note outside `part` taken out.
 Module soloPart(Module m, const SongPlan& plan, int part) {
@@ -107,7 +91,7 @@ Module soloPart(Module m, const SongPlan& plan, int part) {
             for (int ch = 0; ch < p.channels; ++ch) {
                 Cell& c = p.at(row, ch);
                 if (c.note == noNote || c.note == noteOff || !c.instrument) continue;
-                if (partOf(plan, ch, c) != part) c = Cell();
+                if (int(mixPartOf(plan, ch, c)) != part) c = Cell();
             }
     return m;
 }
@@ -120,17 +104,27 @@ struct Balance {
     int overHalfBy[partCount] = {}; // bars each part outweighs the rest in
 };
 
-Balance balanceOf(int row, const Module& m, const SongPlan& plan, int seconds) {
-    Balance b;
+// Energy of each part alone (solo renders), [part][bar].
+std::vector<std::vector<double>> partEnergyByBar(int row, const Module& m, const SongPlan& plan,
+                                                 int seconds) {
     double barSeconds = patternSeconds(plan) / 4;
     size_t barFrames = size_t(barSeconds * rate), barCount = size_t(seconds / barSeconds);
     std::vector<std::vector<double>> energy(partCount, std::vector<double>(barCount));
-    double total = 0;
     for (int part = 0; part < partCount; ++part) {
         std::vector<int16_t> audio = renderPlayer(fileOf(row, soloPart(m, plan, part)), seconds);
         for (size_t bar = 0; bar < barCount; ++bar)
             for (size_t i = 2 * bar * barFrames; i < 2 * (bar + 1) * barFrames; ++i)
                 energy[size_t(part)][bar] += double(audio[i]) * audio[i];
+    }
+    return energy;
+}
+
+Balance balanceOf(int row, const Module& m, const SongPlan& plan, int seconds) {
+    Balance b;
+    std::vector<std::vector<double>> energy = partEnergyByBar(row, m, plan, seconds);
+    size_t barCount = energy[0].size();
+    double total = 0;
+    for (int part = 0; part < partCount; ++part) {
         for (double e : energy[size_t(part)]) {
             b.share[part] += e;
             total += e;
@@ -193,11 +187,11 @@ std::vector<int16_t> renderFirstPass(const std::vector<uint8_t>& bytes, double l
     return renderPlayer(bytes, int(std::ceil(std::min<double>(loopSeconds, cap))));
 }
 
-int measureAll(const std::string& dir) {
+int measureRows(const std::string& dir, const std::vector<int>& rows) {
     constexpr int seconds = 90;
     std::printf("row lufs dbtp flat_db phrase_ret pos/pat drums >8kHz centroid_hz progressions "
                 "kick snare hats bass chords arp lead worst_bar_share bars_over_half\n");
-    for (int row = 0; row < songCount; ++row) {
+    for (int row : rows) {
         Module m = composeRow(row);
         SongPlan plan = planOfRow(row);
         const Roles& r = plan.roles;
@@ -323,10 +317,58 @@ std::string instrumentTable(int row, int seconds) {
 
 } // namespace
 
+// Each part's energy bar by bar: a line a bar, a column a part.
+int printPartEnergies(int row) {
+    Module m = composeRow(row);
+    SongPlan plan = planOfRow(row);
+    std::vector<std::vector<double>> energy = partEnergyByBar(row, m, plan, 90);
+    // First the largest volume each part is struck at: how far it may still rise.
+    int loudest[partCount] = {};
+    for (uint8_t order : m.orders) {
+        const Pattern& p = m.patterns[order];
+        for (int r = 0; r < p.rows; ++r)
+            for (int ch = 0; ch < p.channels; ++ch) {
+                const Cell& c = p.at(r, ch);
+                if (c.note == noNote || c.note == noteOff || !c.instrument) continue;
+                int v =
+                    c.volume ? c.volume - 0x10 : m.instruments[c.instrument - 1u].samples[0].volume;
+                int& l = loudest[int(mixPartOf(plan, ch, c))];
+                l = std::max(l, v);
+            }
+    }
+    for (const char* name : partNames)
+        std::printf("%s ", name);
+    std::printf("\n");
+    for (int v : loudest)
+        std::printf("%d ", v);
+    std::printf("\n");
+    for (size_t bar = 0; bar < energy[0].size(); ++bar) {
+        for (int part = 0; part < partCount; ++part)
+            std::printf("%.4g ", energy[size_t(part)][bar]);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--instruments")
         return std::printf("%s", instrumentTable(std::atoi(argv[2]), 90).c_str()) < 0;
-    if (argc == 2) return measureAll(argv[1]);
+    if (argc == 3 && std::string(argv[1]) == "--parts")
+        return printPartEnergies(std::atoi(argv[2]));
+    if (argc >= 2 && argv[1][0] != '-') {
+        std::vector<int> rows;
+        for (int i = 2; i < argc; ++i)
+            rows.push_back(std::atoi(argv[i]));
+        if (rows.empty())
+            for (int row = 0; row < songCount; ++row)
+                rows.push_back(row);
+        for (int row : rows)
+            if (row < 0 || row >= songCount) {
+                std::fprintf(stderr, "song-report: no row %d\n", row);
+                return 2;
+            }
+        return measureRows(argv[1], rows);
+    }
     if (argc >= 4 && std::string(argv[1]) == "--compare")
         return measureFiles(argv[2], argc - 3, argv + 3);
     std::printf("row size_kb speed tempo loop_s acc_a/min acc_b/min gap_a gap_b first_a first_b "

@@ -204,7 +204,7 @@ void drumBar(const Context& c, int bar) {
         if (openStep && has(c, hatPart)) put(c.p, row, ch.hat, r.openHatNote, r.openHat, 30);
         if (has(c, hatPart) && r.hat) {
             const char* h = has(c, percPart) ? g.hatBusy : g.hat;
-            int v = hitVolume(h[i], 28, 15);
+            int v = hitVolume(h[i], 28, 20);
             if (pickup && i >= 12 && v < 0 && i % 2) v = 12;
             if (v >= 0) put(c.p, row, ch.hat, r.hatNote, r.hat, humanise(v, rng));
         }
@@ -213,7 +213,7 @@ void drumBar(const Context& c, int bar) {
             put(c.p, row, ch.perc, r.percNote + (g.perc[i] == 'y' ? 3 : 0), r.perc, 36);
     }
     if (bar == 0 && c.patternIndex == 0 && r.crash && has(c, kickPart) && !sparse)
-        put(c.p, 0, ch.perc, r.crashNote, r.crash, 44);
+        put(c.p, 0, ch.perc, r.crashNote, r.crash, 24);
 }
 
 // ---- bass ----
@@ -350,6 +350,16 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
             for (int k = 0; k < voices; ++k)
                 put(c.p, base + row, plan.ch.chord + k, notes[size_t(k)], ins, v);
         };
+        // Struck chords may start their upper voices further into the sample: attacks that
+        // begin in the same phase add up to one crest.
+        auto struck = [&](int row, int ins, int v) {
+            const std::vector<int>& notes = row >= 8 ? second : voicing;
+            for (int k = 0; k < voices; ++k) {
+                bool later = plan.staggeredStabs && k;
+                put(c.p, base + row, plan.ch.chord + k, notes[size_t(k)], ins, v,
+                    later ? fx::sampleOffset : 0, later ? uint8_t(k * k + k) : 0);
+            }
+        };
         switch (plan.chords) {
         case ChordStyle::none:
             break;
@@ -368,16 +378,16 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
             static const int offbeat[] = {2, 6, 10, 14};
             if (plan.drums == DrumStyle::electro || plan.drums == DrumStyle::bigBeat)
                 for (int row : electro)
-                    chord(row, plan.roles.stab, row == 0 ? 44 : 34);
+                    struck(row, plan.roles.stab, row == 0 ? 44 : 34);
             else
                 for (int row : offbeat)
-                    chord(row, plan.roles.stab, 40);
+                    struck(row, plan.roles.stab, 40);
             break;
         }
         case ChordStyle::ePiano:
-            chord(bar % 2 ? 2 : 0, plan.roles.stab, 40);
-            chord(6, plan.roles.stab, 30);
-            chord(10, plan.roles.stab, 36);
+            struck(bar % 2 ? 2 : 0, plan.roles.stab, 40);
+            struck(6, plan.roles.stab, 30);
+            struck(10, plan.roles.stab, 36);
             for (int k = 0; k < voices; ++k) {
                 put(c.p, base + 8, plan.ch.chord + k, noteOff, 0, -1);
                 put(c.p, base + 13, plan.ch.chord + k, noteOff, 0, -1);
@@ -594,38 +604,60 @@ bool isTone(const std::vector<bool>& drum, const Cell& cell) {
            !(cell.instrument < drum.size() && drum[cell.instrument]);
 }
 
-// The level of an instrument (1 based): drums at the song's mix, tones a step below them, each
-// part at its own level on top.
-float levelOf(const SongPlan& plan, const std::vector<bool>& drum, int ins) {
-    const Roles& r = plan.roles;
+// The level of a part: drums at the song's mix, tones a step below them, each part at its own
+// level on top.
+float levelOf(const SongPlan& plan, MixPart part) {
     const Levels& l = plan.levels;
     float tone = plan.mix * plan.toneLevel;
-    if (ins == r.kick || ins == r.kick2) return plan.mix * l.kick;
-    if (ins == r.snare || ins == r.clap) return plan.mix * l.snare;
-    if (ins == r.hat || ins == r.openHat) return plan.mix * l.hat;
-    if (ins > 0 && size_t(ins) < drum.size() && drum[size_t(ins)]) return plan.mix;
-    if (ins == r.bass) return tone * l.bass;
-    bool pad = ins == r.pad || ins == r.stab, lead = ins == r.lead || ins == r.counter;
-    for (const Section& s : plan.sections) {
-        pad = pad || ins == s.pad;
-        lead = lead || ins == s.lead;
+    switch (part) {
+    case MixPart::kick:
+        return plan.mix * l.kick;
+    case MixPart::snare:
+        return plan.mix * l.snare;
+    case MixPart::hats:
+        return plan.mix * l.hat;
+    case MixPart::perc:
+        return plan.mix * l.perc;
+    case MixPart::bass:
+        return tone * l.bass;
+    case MixPart::chords:
+        return tone * l.pad;
+    case MixPart::arp:
+        return tone * l.arp;
+    case MixPart::lead:
+        return tone * l.lead;
+    case MixPart::echo:
+        return tone * l.echo;
     }
-    return ins <= 0 ? plan.mix : lead ? tone * l.lead : pad ? tone * l.pad : tone;
+    return plan.mix;
 }
 
-// A cell's volume replaces its sample's.
+// A cell's volume replaces its sample's; a sample keeps the level of the part that first strikes
+// it (the four-channel format loses the volume of cells that carry an effect).
 void applyMix(Module& m, const SongPlan& plan) {
-    std::vector<bool> drum = drumSlots(plan, m.instruments.size());
     auto scale = [](int v, float k) { return std::clamp(int(std::lround(v * k)), 0, 64); };
+    std::vector<float> sampleLevel(m.instruments.size() + 1, -1.0f);
+    for (uint8_t order : m.orders) {
+        const Pattern& p = m.patterns[order];
+        for (int row = 0; row < p.rows; ++row)
+            for (int chn = 0; chn < p.channels; ++chn) {
+                const Cell& cell = p.at(row, chn);
+                if (cell.note == noNote || cell.note == noteOff || !cell.instrument ||
+                    cell.instrument > m.instruments.size() || sampleLevel[cell.instrument] >= 0)
+                    continue;
+                sampleLevel[cell.instrument] = levelOf(plan, mixPartOf(plan, chn, cell));
+            }
+    }
     for (size_t i = 0; i < m.instruments.size(); ++i)
         for (Sample& s : m.instruments[i].samples)
-            s.volume = uint8_t(scale(s.volume, levelOf(plan, drum, int(i + 1))));
+            s.volume =
+                uint8_t(scale(s.volume, sampleLevel[i + 1] >= 0 ? sampleLevel[i + 1] : plan.mix));
     for (Pattern& p : m.patterns)
         for (int row = 0; row < p.rows; ++row)
             for (int chn = 0; chn < p.channels; ++chn) {
                 Cell& cell = p.at(row, chn);
-                bool struck = cell.note != noNote && cell.note != noteOff;
-                float k = struck ? levelOf(plan, drum, cell.instrument) : plan.mix;
+                bool struck = cell.note != noNote && cell.note != noteOff && cell.instrument;
+                float k = struck ? levelOf(plan, mixPartOf(plan, chn, cell)) : plan.mix;
                 if (cell.volume >= 0x10 && cell.volume <= 0x50)
                     cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k));
                 if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param, k));
@@ -669,6 +701,24 @@ bool samePattern(const Pattern& a, const Pattern& b) {
 }
 
 } // namespace
+
+MixPart mixPartOf(const SongPlan& plan, int channel, const Cell& cell) {
+    const Roles& r = plan.roles;
+    int ins = cell.instrument;
+    if (ins == r.kick || ins == r.kick2) {
+        // A kit: notes below the kick's are its snare.
+        bool kit = r.kick == r.snare;
+        return !kit || cell.note >= r.kickNote ? MixPart::kick : MixPart::snare;
+    }
+    if (ins == r.snare || ins == r.clap) return MixPart::snare;
+    if (ins == r.hat || ins == r.openHat) return MixPart::hats;
+    if (ins == r.perc || ins == r.crash) return MixPart::perc;
+    if (channel == plan.ch.echo && plan.ch.echo != plan.ch.lead) return MixPart::echo;
+    if (ins == r.bass) return MixPart::bass;
+    if (ins == r.arp && channel == plan.ch.arp) return MixPart::arp;
+    if (channel == plan.ch.lead) return MixPart::lead;
+    return MixPart::chords;
+}
 
 int scaleNote(const Scale& s, int degree, int base) {
     int size = int(s.intervals.size());

@@ -66,10 +66,15 @@ struct Channels {
         lead = 9, echo = 10;
 };
 
+// The parts a listener tells apart, each at a level of its own in the mix.
+enum class MixPart { kick, snare, hats, perc, bass, chords, arp, lead, echo };
+constexpr int mixPartCount = 9;
+
 // Volumes of the parts against the song's mix (drums) and tone level (the rest).
 struct Levels {
-    float kick = 1, snare = 1, hat = 1; // snare with clap, hat with open hat
-    float bass = 1, pad = 1, lead = 1;  // pad with stabs, lead with counter-melody
+    float kick = 1, snare = 1, hat = 1, perc = 1; // snare with clap, hat with open hat
+    float bass = 1, pad = 1, arp = 1, lead = 1;   // pad with stabs and chord arpeggios
+    float echo = 1; // the echo channel: the lead's echo and the counter-melody
 };
 
 struct SongPlan {
@@ -98,15 +103,20 @@ struct SongPlan {
     std::vector<Section> sections;
     int loopSection = 1; // the song loops back to this section
     uint32_t seed = 1;
-    float mix = 1;         // scales every volume of the song
-    float toneLevel = 0.5; // scales the tones' volumes against the drums'
-    bool duck = true;      // pads dip after each kick and swell back
+    float mix = 1;               // scales every volume of the song
+    float toneLevel = 0.5;       // scales the tones' volumes against the drums'
+    bool duck = true;            // pads dip after each kick and swell back
+    bool staggeredStabs = false; // struck chords start their upper voices later in the sample
     Levels levels;
-    float air = 0;   // breath noise in the sustained tones, against their own level
-    float drive = 0; // saturation baked into the samples: less peak against their body
+    float air = 0;    // breath noise in the sustained tones, against their own level
+    float drive = 0;  // saturation baked into the samples: less peak against their body
+    float mellow = 0; // the tones' low-pass after it (one-pole coefficient, 0 = none)
 };
 
 Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments);
+
+// The part a struck cell on `channel` plays.
+MixPart mixPartOf(const SongPlan& plan, int channel, const Cell& cell);
 
 // Seconds one order of 64 rows lasts.
 double patternSeconds(const SongPlan& plan);

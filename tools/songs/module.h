@@ -80,8 +80,9 @@ struct Module {
 // Effect numbers as trackers show them.
 namespace fx {
 constexpr uint8_t arpeggio = 0x0, portaUp = 0x1, portaDown = 0x2, tonePorta = 0x3, vibrato = 0x4,
-                  volSlideTonePorta = 0x5, panning = 0x8, volumeSlide = 0xA, positionJump = 0xB,
-                  setVolume = 0xC, patternBreak = 0xD, extended = 0xE, speed = 0xF;
+                  volSlideTonePorta = 0x5, panning = 0x8, sampleOffset = 0x9, volumeSlide = 0xA,
+                  positionJump = 0xB, setVolume = 0xC, patternBreak = 0xD, extended = 0xE,
+                  speed = 0xF;
 }
 
 std::vector<uint8_t> writeXm(const Module& module);

@@ -161,7 +161,7 @@ std::vector<Instrument> tranceInstruments(const SongPlan& p) {
     float r = 22050;
     return {
         kick(p.tempo, r / 2, 48, {.startHz = 170, .endHz = 48, .sweep = 0.025f, .decay = 0.3f}),
-        hat(p.tempo, "closed hat", r / 2, 54, 0.05f, 5, 160),
+        hat(p.tempo, "closed hat", r / 2, 54, 0.24f, 5, 160),
         hat(p.tempo, "open hat", r / 2, 56, 0.18f, 6, 96),
         drum(p.tempo, "clap", clap(r / 2, 7), r / 2, 51, 52, 110),
         drum(p.tempo, "crash", hiHat(r / 2, 0.4f, 8), r / 2, 61, 40, 150),
@@ -187,7 +187,7 @@ std::vector<Instrument> electroInstruments(const SongPlan& p) {
     return {
         snare(p.tempo, r, 50,
               {.toneHz = 230, .tone = 0.7f, .noise = 0.7f, .decay = 0.12f, .brightness = 0.8f}, 31),
-        hat(p.tempo, "closed hat", r / 2, 54, 0.035f, 32, 176),
+        hat(p.tempo, "closed hat", r / 2, 54, 0.13f, 32, 176),
         drum(p.tempo, "clap", clap(r, 33), r, 51, 50, 80),
         kick(p.tempo, r, 48,
              {.startHz = 260, .endHz = 52, .sweep = 0.012f, .decay = 0.25f, .drive = 2.5f}),
@@ -230,7 +230,7 @@ std::vector<Instrument> chiptuneInstruments(const SongPlan& p) {
                                     64, 80),
                      holdEnvelope(1, 8, 36), 0x800),
         bass("triangle bass", triangleCycle(32), 0, 4, 48),
-        hat(0, "noise hat", r / 2, 72, 0.04f, 42, 150),
+        hat(0, "noise hat", r / 2, 72, 0.3f, 42, 150),
         kit,
         pluck("pulse pluck", pulseCycle(32, 0.25f), 0, 176, 8),
     };
@@ -242,7 +242,7 @@ std::vector<Instrument> drumAndBassInstruments(const SongPlan& p) {
         pad("dark pad", 16, 512, sawHarmonics(0.5f), 0, 128, 40, 51),
         kick(p.tempo, r, 48,
              {.startHz = 150, .endHz = 50, .sweep = 0.03f, .decay = 0.22f, .click = 0.7f}),
-        hat(p.tempo, "hat", r / 2, 54, 0.03f, 52, 170),
+        hat(p.tempo, "hat", r / 2, 54, 0.13f, 52, 170),
         snare(p.tempo, r, 50,
               {.toneHz = 185, .tone = 0.6f, .noise = 0.9f, .decay = 0.2f, .brightness = 0.7f}, 53),
         withEnvelope(toneInstrument("reese", ensemble(4096, {63, 64, 65}, sawHarmonics(0.7f), 54),
@@ -274,7 +274,7 @@ std::vector<Instrument> funkInstruments(const SongPlan& p) {
               .decay = 0.22f,
               .click = 0.8f,
               .drive = 1.2f}),
-        hat(p.tempo, "hat", r / 2, 54, 0.04f, 61, 176),
+        hat(p.tempo, "hat", r / 2, 54, 0.14f, 61, 176),
         snare(p.tempo, r, 50,
               {.toneHz = 210, .tone = 0.6f, .noise = 0.7f, .decay = 0.14f, .brightness = 0.5f}, 62),
         withEnvelope(toneInstrument("e-piano", longTone("e-piano", fmTone(32, 1, 1, 0.7f), 2, 0.8f),
@@ -314,7 +314,7 @@ std::vector<Instrument> ambientInstruments(const SongPlan& p) {
                  {.toneHz = 420, .tone = 0.8f, .noise = 0.3f, .decay = 0.08f, .brightness = 0.9f},
                  72),
              r, 50, 50, 110),
-        hat(p.tempo, "shaker", r / 2, 54, 0.07f, 73, 168),
+        hat(p.tempo, "shaker", r / 2, 54, 0.26f, 73, 168),
         withVibrato(lead("flute", additive(32, 1, [](int h) { return h == 1 ? 1.0f : 0.1f / h; }),
                          0, 150, 8192),
                     6, 10),
@@ -330,7 +330,7 @@ std::vector<Instrument> proTrackerInstruments(const SongPlan&) {
         "snare",
         snareDrum(amigaRate(55), {.toneHz = 200, .tone = 0.5f, .noise = 0.8f, .decay = 0.14f}, 81),
         amigaRate(55), 55, 60, 128);
-    Instrument h = hat(0, "hat", amigaRate(67), 67, 0.04f, 82, 128);
+    Instrument h = hat(0, "hat", amigaRate(67), 67, 0.3f, 82, 128);
     Instrument t = drumInstrument("tom", tom(amigaRate(43), 120, 0.2f), amigaRate(43), 43, 50, 128);
     return {
         amiga(bass("bass", additive(64, 1, sawHarmonics(0.6f)), 0, 1, 64, 0.7f, 64)),
@@ -356,7 +356,7 @@ std::vector<Instrument> synthPopInstruments(const SongPlan& p) {
         snare(p.tempo, r, 50,
               {.toneHz = 190, .tone = 0.5f, .noise = 0.8f, .decay = 0.16f, .brightness = 0.5f},
               101),
-        hat(p.tempo, "hat", r, 54, 0.04f, 102, 160),
+        hat(p.tempo, "hat", r, 54, 0.22f, 102, 160),
         sweptBass("octave bass", 12, 4, 0.4f, 0.5f, -12, 8, 28),
         pad("string pad", 16, 256, sawHarmonics(0.6f), 0, 128, 24, 103),
         pluck("arp", pulseCycle(32, 0.25f), 0, 190, 8),
@@ -383,7 +383,7 @@ std::vector<Instrument> bigBeatInstruments(const SongPlan& p) {
                            32, 0, 64, 150),
             pluckEnvelope(16), 0x600),
         // Hats and shaker at half the rate, as off a sampled break.
-        hat(p.tempo, "hat", r / 2, 54, 0.05f, 112, 166),
+        hat(p.tempo, "hat", r / 2, 54, 0.16f, 112, 166),
         hat(p.tempo, "open hat", r / 2, 56, 0.25f, 113, 90),
         lead("acid lead", additive(64, 1, sawHarmonics(0.9f)), -12, 110, 6144),
         pluck("organ pluck", additive(32, 1, organHarmonics()), 0, 186, 12),
@@ -423,7 +423,7 @@ std::vector<Instrument> acidInstruments(const SongPlan& p) {
               .decay = 0.3f,
               .click = 0.6f,
               .drive = 3}),
-        hat(p.tempo, "hat", r / 2, 54, 0.03f, 122, 170),
+        hat(p.tempo, "hat", r / 2, 54, 0.13f, 122, 170),
         hat(p.tempo, "open hat", r / 2, 56, 0.16f, 123, 90),
         pad("dark pad", 16, 512, sawHarmonics(0.4f), 0, 128, 40, 124),
         lead("stab lead", additive(32, 1, squareHarmonics(0.6f)), 0, 110),
@@ -489,12 +489,20 @@ const SongPlan plans[songCount] = {
                      {2, tranceFull | counterPart, 3, 14, 0, 1, 2},
                      {.again = 1}},
         .seed = 11,
-        .mix = 1.081f,
+        .mix = 0.992f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.800f,
+                   .snare = 1.200f,
+                   .hat = 2.212f,
+                   .perc = 1.339f,
+                   .bass = 0.780f,
+                   .pad = 0.214f,
+                   .arp = 1.339f,
+                   .lead = 0.947f,
+                   .echo = 1.489f},
         .air = 0.3f,
         .drive = 2.0f,
+        .mellow = 0.50f,
     },
 
     // Row 1: electro in D harmonic minor, 128 BPM.
@@ -539,12 +547,20 @@ const SongPlan plans[songCount] = {
                      {.again = 1},
                      {.again = 2}},
         .seed = 23,
-        .mix = 1.082f,
+        .mix = 0.937f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.800f,
+                   .snare = 1.200f,
+                   .hat = 2.517f,
+                   .perc = 1.254f,
+                   .bass = 0.359f,
+                   .pad = 1.238f,
+                   .arp = 1.268f,
+                   .lead = 1.505f,
+                   .echo = 2.474f},
         .air = 0.3f,
         .drive = 2.0f,
+        .mellow = 0.35f,
     },
 
     // Row 2: chiptune in G major, 150 BPM (speed 3).
@@ -588,7 +604,7 @@ const SongPlan plans[songCount] = {
         .leadSpan = 11,
         .leadVibrato = 0x44,
         .pans = {128, 150, 128, 80, 176, 110, 200, 128},
-        .sections = {{1, chordPart | bassPart, 0},
+        .sections = {{1, chordPart | bassPart | hatPart, 0},
                      {2, chiptuneGroove | leadPart | echoPart, 1, 0, 0, 0},
                      {2, chiptuneGroove | arpPart | leadPart | fillPart, 2, 0, 0, 1},
                      {.again = 1},
@@ -599,12 +615,20 @@ const SongPlan plans[songCount] = {
                      {.again = 1},
                      {.again = 2}},
         .seed = 37,
-        .mix = 1.2f,
+        .mix = 1.346f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.537f,
+                   .snare = 1.200f,
+                   .hat = 1.902f,
+                   .perc = 1.000f,
+                   .bass = 0.390f,
+                   .pad = 0.533f,
+                   .arp = 1.557f,
+                   .lead = 1.055f,
+                   .echo = 1.848f},
         .air = 0.3f,
         .drive = 2.0f,
+        .mellow = 0.35f,
     },
 
     // Row 3: drum and bass in E minor, 172 BPM (speed 3).
@@ -650,12 +674,20 @@ const SongPlan plans[songCount] = {
                      {.again = 2}},
         .loopSection = 2, // back to the chorus the song ends on
         .seed = 41,
-        .mix = 1.228f,
+        .mix = 1.280f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.703f,
+                   .snare = 1.200f,
+                   .hat = 1.841f,
+                   .perc = 1.176f,
+                   .bass = 0.523f,
+                   .pad = 0.655f,
+                   .arp = 1.175f,
+                   .lead = 1.149f,
+                   .echo = 1.489f},
         .air = 0.3f,
         .drive = 2.0f,
+        .mellow = 0.35f,
     },
 
     // Row 4: funk in D# dorian, 104 BPM.
@@ -709,12 +741,20 @@ const SongPlan plans[songCount] = {
              {.again = 2}},
         .loopSection = 2, // back to the chorus the song ends on
         .seed = 53,
-        .mix = 1.021f,
+        .mix = 1.062f,
         .toneLevel = 0.782f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.800f,
+                   .snare = 1.200f,
+                   .hat = 2.335f,
+                   .perc = 1.428f,
+                   .bass = 0.670f,
+                   .pad = 0.464f,
+                   .arp = 1.000f,
+                   .lead = 0.988f,
+                   .echo = 1.366f},
         .air = 0.45f,
-        .drive = 2.5f,
+        .drive = 3.5f,
+        .mellow = 0.50f,
     },
 
     // Row 5: ambient in C# lydian, 84 BPM (speed 8).
@@ -753,25 +793,32 @@ const SongPlan plans[songCount] = {
         .leadSpan = 9,
         .leadVibrato = 0x35,
         .pans = {128, 110, 168, 90, 128, 60, 100, 156, 196, 176, 128, 80},
-        .sections = {{2, chordPart | bassPart | arpPart | swellPart, 0, 0, 0, 0},
-                     {2, ambientCalm | arpPart, 0, 0, 0, 1},
-                     {2, ambientCalm | leadPart | echoPart, 1, 0, 0, 2},
-                     {.again = 1},
-                     {2,
-                      sparseDrums | kickPart | snarePart | hatPart | chordPart | arpPart |
-                          counterPart,
-                      0, 0, 8, 3},
-                     {.again = 2},
-                     {2, ambientCalm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 0},
-                     {.again = 2}},
+        .sections =
+            {{2, sparseDrums | kickPart | hatPart | chordPart | bassPart | arpPart, 0, 0, 0, 0},
+             {2, ambientCalm | arpPart, 0, 0, 0, 1},
+             {2, ambientCalm | leadPart | echoPart, 1, 0, 0, 2},
+             {.again = 1},
+             {2, sparseDrums | kickPart | snarePart | hatPart | chordPart | arpPart | counterPart,
+              0, 0, 8, 3},
+             {.again = 2},
+             {2, ambientCalm | arpPart | leadPart | echoPart | percPart, 2, 0, 0, 0},
+             {.again = 2}},
         .seed = 67,
-        .mix = 1.095f,
+        .mix = 0.981f,
         .toneLevel = 0.782f,
         .duck = false, // the pads float over the slow beat
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.182f, .lead = 1.2f},
+        .levels = {.kick = 0.791f,
+                   .snare = 1.200f,
+                   .hat = 2.360f,
+                   .perc = 1.000f,
+                   .bass = 0.552f,
+                   .pad = 0.417f,
+                   .arp = 1.090f,
+                   .lead = 1.226f,
+                   .echo = 2.346f},
         .air = 1.0f,
-        .drive = 3.5f,
+        .drive = 4.5f,
+        .mellow = 0.70f,
     },
 
     // Row 6: a four-channel ProTracker piece in A harmonic minor, 125 BPM.
@@ -824,12 +871,20 @@ const SongPlan plans[songCount] = {
                      {.again = 2},
                      {.again = 2}},
         .seed = 79,
-        .mix = 0.851f,
+        .mix = 0.841f,
         .toneLevel = 0.8f,
-        .levels =
-            {.kick = 1.0f, .snare = 1.2f, .hat = 1.6f, .bass = 0.8f, .pad = 0.578f, .lead = 0.9f},
+        .levels = {.kick = 1.000f,
+                   .snare = 1.337f,
+                   .hat = 2.804f,
+                   .perc = 1.540f,
+                   .bass = 0.726f,
+                   .pad = 0.471f,
+                   .arp = 1.954f,
+                   .lead = 0.782f,
+                   .echo = 1.000f},
         .air = 0.3f,
         .drive = 2.0f,
+        .mellow = 0.70f,
     },
 
     // Row 7: synth-pop in C minor, 118 BPM.
@@ -863,7 +918,7 @@ const SongPlan plans[songCount] = {
         .leadVibrato = 0x33,
         .pans = {128, 128, 160, 96, 128, 72, 128, 184, 190, 128, 70, 128},
         .sections =
-            {{1, chordPart | arpPart, 0},
+            {{1, chordPart | arpPart | bassPart | hatPart, 0},
              {2, synthPopGroove | arpPart | fillPart, 0, 0, 0, 0},
              {2, synthPopGroove | leadPart | echoPart | percPart, 1, 0, 0, 1},
              {.again = 1},
@@ -874,12 +929,20 @@ const SongPlan plans[songCount] = {
              {2, synthPopGroove | percPart | leadPart | arpPart | fillPart, 1, 12, 0, 1, 2}},
         .loopSection = 2, // back to the chorus the song ends on
         .seed = 97,
-        .mix = 0.899f,
+        .mix = 0.848f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .levels = {.kick = 0.800f,
+                   .snare = 0.760f,
+                   .hat = 2.774f,
+                   .perc = 1.625f,
+                   .bass = 0.564f,
+                   .pad = 0.803f,
+                   .arp = 1.679f,
+                   .lead = 1.077f,
+                   .echo = 1.141f},
         .air = 0.6f,
-        .drive = 3.5f,
+        .drive = 4.5f,
+        .mellow = 0.50f,
     },
 
     // Row 8: big beat in G minor, 100 BPM.
@@ -923,12 +986,21 @@ const SongPlan plans[songCount] = {
                      {.again = 2},
                      {2, bigBeatGroove | arpPart | chordPart | fillPart, 2, 0, 0, 3}},
         .seed = 103,
-        .mix = 0.943f,
+        .mix = 0.985f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.6f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.5f, .lead = 1.2f},
+        .staggeredStabs = true,
+        .levels = {.kick = 0.600f,
+                   .snare = 0.850f,
+                   .hat = 1.971f,
+                   .perc = 1.557f,
+                   .bass = 0.470f,
+                   .pad = 0.729f,
+                   .arp = 1.557f,
+                   .lead = 0.967f,
+                   .echo = 1.114f},
         .air = 0.3f,
-        .drive = 3.5f,
+        .drive = 7.0f,
+        .mellow = 0.35f,
     },
 
     // Row 9: acid techno in F phrygian, 132 BPM (speed 4).
@@ -964,7 +1036,7 @@ const SongPlan plans[songCount] = {
         .leadSpan = 9,
         .leadVibrato = 0x26,
         .pans = {128, 128, 170, 90, 128, 70, 128, 186, 96, 128, 176, 128},
-        .sections = {{1, kickPart | hatPart | bassPart, 0},
+        .sections = {{1, kickPart | hatPart | bassPart | percPart, 0},
                      {2, acidGroove | snarePart | fillPart, 0, 0, 0, 0},
                      {2, acidGroove | chordPart | leadPart | echoPart, 2, 0, 0, 1},
                      {.again = 1},
@@ -975,12 +1047,20 @@ const SongPlan plans[songCount] = {
                      {.again = 2},
                      {2, acidGroove | arpPart, 0, 0, 0, 4}},
         .seed = 109,
-        .mix = 1.082f,
+        .mix = 1.294f,
         .toneLevel = 0.85f,
-        .levels =
-            {.kick = 0.8f, .snare = 1.2f, .hat = 1.6f, .bass = 0.7f, .pad = 0.297f, .lead = 1.2f},
+        .levels = {.kick = 0.543f,
+                   .snare = 1.200f,
+                   .hat = 1.802f,
+                   .perc = 1.338f,
+                   .bass = 0.602f,
+                   .pad = 0.567f,
+                   .arp = 1.626f,
+                   .lead = 0.517f,
+                   .echo = 1.368f},
         .air = 0.3f,
-        .drive = 2.0f,
+        .drive = 3.0f,
+        .mellow = 0.35f,
     },
 };
 
@@ -1033,6 +1113,30 @@ void saturate(Instrument& ins, float drive) {
     }
 }
 
+// A one-pole low-pass over every looped tone, back to full scale: the clip's upper harmonics
+// rounded off. The loop is filtered as it repeats (a pass to settle, the next one kept), so it
+// stays seamless.
+void mellow(Instrument& ins, float amount) {
+    for (Sample& s : ins.samples) {
+        if (s.loop == LoopType::none || s.data.empty()) continue;
+        size_t start = s.loopStart,
+               end = std::min(s.data.size(), size_t(s.loopStart + s.loopLength));
+        Wave w(s.data.size());
+        float y = s.data[0];
+        for (size_t i = 0; i < start; ++i)
+            w[i] = y += amount * (s.data[i] - y);
+        for (size_t i = start; i < end; ++i)
+            y += amount * (s.data[i] - y);
+        for (size_t i = start; i < end; ++i)
+            w[i] = y += amount * (s.data[i] - y);
+        float peak = 1e-9f;
+        for (float v : w)
+            peak = std::max(peak, std::fabs(v));
+        for (size_t i = 0; i < w.size(); ++i)
+            s.data[i] = int8_t(std::lround(127 * w[i] / peak));
+    }
+}
+
 } // namespace
 
 Module composeRow(int row) {
@@ -1041,9 +1145,14 @@ Module composeRow(int row) {
     if (plan.air > 0)
         for (size_t i = 0; i < instruments.size(); ++i)
             addAir(instruments[i], plan.air, plan.seed * 613u + uint32_t(i));
+    // The hats keep their band: a clip would spread it into fizz.
     if (plan.drive > 0)
+        for (size_t i = 0; i < instruments.size(); ++i)
+            if (int(i + 1) != plan.roles.hat && int(i + 1) != plan.roles.openHat)
+                saturate(instruments[i], plan.drive);
+    if (plan.mellow > 0)
         for (Instrument& ins : instruments)
-            saturate(ins, plan.drive);
+            mellow(ins, plan.mellow);
     return composeSong(plan, std::move(instruments));
 }
 

@@ -202,13 +202,18 @@ Wave snareDrum(float rate, const SnareParams& p, uint32_t seed) {
     Random random(seed);
     size_t n = size_t(rate * p.decay * 1.6f);
     Wave w(n);
-    float low = 0, previous = 0;
+    float low = 0, previous = 0, soft = 0, softer = 0;
+    // The rattle stops short of the top octaves: a snare's wires, not hiss.
+    float corner = 1 - std::exp(-twoPi * std::min(4000.0f, 0.3f * rate) / rate);
     for (size_t i = 0; i < n; ++i) {
         float t = float(i) / rate;
         float tone = std::sin(twoPi * p.toneHz * t) + 0.5f * std::sin(twoPi * p.toneHz * 1.6f * t);
         float white = random.bipolar();
         low += (white - low) * (1 - p.brightness * 0.8f);
-        float noise = white - low * (1 - p.brightness); // tilt towards highs when bright
+        soft +=
+            (white - low * (1 - p.brightness) - soft) * corner; // tilt towards highs when bright
+        softer += (soft - softer) * corner;
+        float noise = 1.5f * softer;
         float v =
             p.tone * tone * std::exp(-t * 30) + p.noise * noise * std::exp(-t * 6.9f / p.decay);
         w[i] = std::tanh(1.4f * (0.7f * v + 0.3f * previous));
@@ -221,14 +226,22 @@ Wave hiHat(float rate, float seconds, uint32_t seed) {
     Random random(seed);
     size_t n = size_t(rate * seconds);
     Wave w(n);
-    float previous = 0, band = 0;
+    // Noise through a band-pass (a two-pole resonator) in the upper middle: metal, heard, with
+    // little fizz above it.
+    float w0 = twoPi * std::min(3000.0f, 0.25f * rate) / rate, alpha = std::sin(w0) / (2 * 1.2f);
+    float b0 = alpha / (1 + alpha), a1 = -2 * std::cos(w0) / (1 + alpha),
+          a2 = (1 - alpha) / (1 + alpha);
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     for (size_t i = 0; i < n; ++i) {
         float t = float(i) / rate;
-        float white = random.bipolar();
-        float high = white - previous; // first difference: a plain high-pass
-        previous = white;
-        band += (high - band) * 0.4f; // and a gentle low-pass: metal, not fizz
-        w[i] = band * std::exp(-t * 6.9f / seconds);
+        float x = random.bipolar();
+        float y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        // A gentle clip: the hits carry their weight without the noise's spikes.
+        w[i] = std::tanh(1.2f * y) * std::exp(-t * 6.9f / seconds);
     }
     return w;
 }
