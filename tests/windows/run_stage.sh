@@ -134,6 +134,28 @@ sleep 1
 bar_on "after Right" 1 "$("$playlist_bar" $(grabs after))"
 quit $pid
 
+# Full screen on this 5:4 screen: the 4:3 picture 1280x960 in the middle, black bars above and
+# below it. --stats prints the frame figures on standard error once a second.
+wine "$win/vantrel.exe" --stats >"$work/out" 2>&1 &
+pid=$!
+sleep 7
+kill -0 $pid 2>/dev/null || fail "vantrel.exe full screen ended by itself: $(cat "$work/out")"
+bounds=$(xwd -root -silent | "$screen_lit" --bounds)
+awk -v a="$bounds" 'BEGIN { split("0 32 1280 960", e); split(a, b)
+  for (i = 1; i <= 4; ++i) if (e[i] - b[i] > 2 || b[i] - e[i] > 2) exit 1 }' ||
+  { kill -9 $pid; fail "full screen, the picture lies at $bounds, not at 0 32 1280 960"; }
+quit $pid
+stats='^stats: [0-9]+\.[0-9] fps, [124] samples?, main thread [0-9]+\.[0-9] ms a frame, output latency [0-9]+\.[0-9] ms$'
+lines=$(tr -d '\r' <"$work/out" | grep -cE "$stats")
+[ "$lines" -ge 4 ] || fail "--stats printed $lines lines of frame figures in 7 s: $(cat "$work/out")"
+echo "windows: full screen letterboxed at $bounds; --stats: $lines lines"
+
+# A monitor this machine has not: the message and exit code of the Linux build.
+wine "$win/vantrel.exe" --display 1 >"$work/out" 2>&1
+code=$?
+same "--display 1" "$(SDL_AUDIODRIVER=dummy "$linux/vantrel" --display 1 2>&1; echo "exit $?")" \
+  "$(tr -d '\r' <"$work/out"; echo "exit $code")"
+
 # No usable sound device: the box titled "Vantrel Error", Return on it, exit code -1 (255).
 SDL_AUDIODRIVER=no-such-driver wine "$win/vantrel.exe" --window >"$work/out" 2>&1 &
 pid=$!
