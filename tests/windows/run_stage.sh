@@ -34,7 +34,7 @@ trap 'bash "$root/scripts/windows-wine.sh" stop "$WINEPREFIX"
 
 status=0
 echo "windows: unit and tool tests under wine"
-(cd "$win" && ctest -L "unit|e2e" --no-tests=error -j "$jobs" --timeout 300 --output-on-failure) ||
+(cd "$win" && ctest -L "unit|tools" --no-tests=error -j "$jobs" --timeout 300 --output-on-failure) ||
   { echo "FAIL: unit and tool tests under wine"; status=1; }
 
 # crlf COMMAND...: the command's standard output and error with Windows' line ends taken off.
