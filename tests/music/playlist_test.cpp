@@ -523,7 +523,15 @@ namespace {
 // instead.
 TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     TempFolder temp("switch");
-    const fs::path a = temp.path / "a.xm", b = temp.path / "b\n\x1b[2J.xm", c = temp.path / "c.xm";
+    const fs::path a = temp.path / "a.xm", c = temp.path / "c.xm";
+#ifdef _WIN32
+    // Windows' names hold no control bytes.
+    const fs::path b = temp.path / "b.xm";
+    const std::string bSaid = b.string();
+#else
+    const fs::path b = temp.path / "b\n\x1b[2J.xm";
+    const std::string bSaid = temp.path.string() + "/b\\x0a\\x1b[2J.xm";
+#endif
     for (const fs::path& p : {a, b, c})
         writeModule(p, beatXm(p.stem().string()));
     std::vector<std::string> problems;
@@ -540,8 +548,7 @@ TEST(Playlist, AModuleFailingAtTheSwitchIsSkipped) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(stepSong(+1)); // b is gone: c plays, now entry 1 of 2
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "vantrel: " + temp.path.string() +
-                  "/b\\x0a\\x1b[2J.xm: no such file or folder; left out\n");
+              "vantrel: " + bSaid + ": no such file or folder; left out\n");
     EXPECT_EQ(int(state.music.currentSong), 1);
     EXPECT_EQ(playlistLength(), 2);
     EXPECT_STREQ(state.music.currentTitle, "c");
