@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -76,4 +77,113 @@ void catchEndingSignals(void (*handler)(int)) {
 
 const char* endingSignalName(int signal) {
     return signal == SIGINT ? "Ctrl-C" : "SIGTERM";
+}
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring result(size_t(size > 0 ? size - 1 : 0), L'\0');
+    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), size);
+    return result;
+}
+
+// One argument as the C runtime's command-line parser reads it back: in quotes when it holds a
+// space, a tab or a quote or is empty, a quote and the backslashes before it escaped.
+std::wstring quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
+    std::wstring line = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    return line + L"\"";
+}
+
+} // namespace
+
+std::string ownProgramPath() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    return utf8(path.data());
+}
+
+bool startProcess(const std::vector<std::string>& arguments, const std::string& log,
+                  ChildProcess& child, std::string& error) {
+    std::wstring line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE errors = CreateFileW(wide(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = nothing;
+    start.hStdError = errors;
+    PROCESS_INFORMATION process{};
+    const bool started =
+        nothing != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE &&
+        CreateProcessW(wide(arguments.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &start, &process);
+    const DWORD reason = GetLastError();
+    if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
+    if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
+    if (!started) {
+        error = "cannot start " + arguments[0] + " (error " + std::to_string(reason) + ")";
+        return false;
+    }
+    CloseHandle(process.hThread);
+    child.id = process.dwProcessId;
+    child.handle = process.hProcess;
+    return true;
+}
+
+void signalProcess(const ChildProcess& child, int signal) {
+    if (child.handle) TerminateProcess(child.handle, UINT(128 + signal));
+}
+
+namespace {
+
+// The exit code of a child that has ended, its handle closed.
+int endedCode(ChildProcess& child) {
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(child.handle, &code);
+    CloseHandle(child.handle);
+    child.handle = nullptr;
+    child.id = -1;
+    return known ? int(code) : -1;
+}
+
+} // namespace
+
+bool processEnded(ChildProcess& child, int& code) {
+    if (!child.handle) {
+        code = -1;
+        return true;
+    }
+    if (WaitForSingleObject(child.handle, 0) == WAIT_TIMEOUT) return false;
+    code = endedCode(child);
+    return true;
+}
+
+int waitProcess(ChildProcess& child) {
+    if (!child.handle || WaitForSingleObject(child.handle, INFINITE) != WAIT_OBJECT_0) return -1;
+    return endedCode(child);
+}
+
+void setEnvironmentDefault(const char* name, const std::string& value) {
+    if (!std::getenv(name)) _putenv_s(name, value.c_str());
 }

@@ -77,6 +77,8 @@ check 2 "--key: \"enter\" is not one of"         vantrel-render --key 1:enter
 check 2 "--key: \"\x1b[2J\" is not one of"      vantrel-render --key 1:$'\e[2J'
 check 2 "--shot needs --out DIR"                 vantrel-render --shot 1
 check 2 "--start and --clock-start exclude"      vantrel-render --until 1 --start 1 --clock-start 9
+check 2 "--jobs needs --video FILE"              vantrel-render --until 1 --jobs 2
+check 2 "--jobs takes no --shot, --key, --report"  vantrel-render --video "$t/v.mp4" --until 1 --jobs 2 --key 0.5:left
 check 1 "$t: is a folder"                        vantrel-render --wav "$t" --until 600
 check 1 "$t/text/a.wav: cannot be written"       vantrel-render --wav "$t/text/a.wav" --until 600
 check 1 "$t/text/\x0a.wav: cannot be written"    vantrel-render --wav "$t/text/"$'\n'".wav" --until 600

@@ -236,46 +236,68 @@ TEST(VideoErrors, RefusedPathsGiveOneLineAndLeaveNoFile) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// The size of the first file under `dir` whose name starts with `start`, -1 when there is none.
+long long sizeOfFirst(const fs::path& dir, const std::string& start) {
+    std::error_code failed;
+    for (auto it = fs::recursive_directory_iterator(dir, failed);
+         !failed && it != fs::recursive_directory_iterator(); it.increment(failed))
+        if (it->path().filename().string().rfind(start, 0) == 0)
+            return (long long)it->file_size(failed);
+    return -1;
+}
+
 // Ctrl-C, SIGTERM (timeout, systemd) and SIGHUP (a closed terminal) each complete a shorter file
-// under the target's name; a second signal ends the run at once and leaves nothing behind.
+// under the target's name; a second signal ends the run at once and leaves nothing behind. A video
+// drawn in parts (--jobs 2) hands the signal on to them: its file holds the first part's frames so
+// far, and a second signal leaves nothing of the parts either.
 TEST(VideoInterrupt, EndingSignalsCompleteAShorterFileAndASecondOneAborts) {
     struct Case {
         const char* name;
         int signal;
-        bool twice;
+        int second; // sent right after the first; 0 none
+        const char* jobs;
     };
-    const Case cases[] = {{"ctrl-c", SIGINT, false},
-                          {"term", SIGTERM, false},
-                          {"hangup", SIGHUP, false},
-                          {"term-twice", SIGTERM, true}};
+    const Case cases[] = {
+        {"ctrl-c", SIGINT, 0, "1"},       {"term", SIGTERM, 0, "1"},
+        {"hangup", SIGHUP, 0, "1"},       {"term-then-ctrl-c", SIGTERM, SIGINT, "1"},
+        {"parts-ctrl-c", SIGINT, 0, "2"}, {"parts-term-then-hangup", SIGTERM, SIGHUP, "2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path dir = root / "interrupted" / c.name;
+        fs::path dir = root / "interrupted" / c.name, temporary = root / "interrupted-tmp" / c.name;
         fs::create_directories(dir);
+        fs::create_directories(temporary);
         std::string path = (dir / "cut.mkv").string();
+        const bool parts = std::string(c.jobs) != "1";
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            setenv("TMPDIR", temporary.c_str(), 1);
             execl(VANTREL_RENDER, VANTREL_RENDER, "--video", path.c_str(), "--fps", "30", "--until",
-                  "60", static_cast<char*>(nullptr));
+                  "60", "--jobs", c.jobs, static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Signalled once the video has been opened (its temporary file is there) and has grown.
-        for (int i = 0; i < 600 && fs::is_empty(dir); ++i)
+        // Signalled once the video (or its first part) has been opened and has grown.
+        for (int i = 0;
+             i < 1200 && (parts ? sizeOfFirst(temporary, "part-0.nut") <= 0 : fs::is_empty(dir));
+             ++i)
             usleep(50000);
         usleep(500000);
         kill(child, c.signal);
-        if (c.twice) {
-            // Apart, or the two would merge into one; the run's current frame and the encoder's
-            // end take far longer than the first one's delivery.
-            usleep(10000);
-            kill(child, c.signal);
-        }
+        // A signal of another kind, so that the two cannot merge into one however soon the second
+        // comes; the program may take them in either order.
+        if (c.second) kill(child, c.second);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        if (c.twice) {
+        if (c.second) {
+            EXPECT_TRUE(WEXITSTATUS(status) == 128 + c.signal ||
+                        WEXITSTATUS(status) == 128 + c.second)
+                << "exit code " << WEXITSTATUS(status);
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        }
+        EXPECT_TRUE(fs::is_empty(temporary)) << fs::directory_iterator(temporary)->path();
+        if (c.second) {
             EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
             continue;
         }

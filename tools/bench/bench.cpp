@@ -310,6 +310,7 @@ int main(int argc, char** argv) {
     }
     benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
     benchShots(uint64_t(frame * 1000 / 60) + 2000 + uint64_t(2 * frames) * 1000 / 60);
+    benchVideoJobs();
     benchMetaballs();
     benchModel();
     modFree();

@@ -18,5 +18,7 @@ void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices
 void benchModel();     // mesh_build_ms
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
+// video_jobs, video_jobs_speedup: vantrel-render's video in parts against one process.
+void benchVideoJobs();
 // png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
 void benchShots(uint64_t startMs);

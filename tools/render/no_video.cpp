@@ -30,3 +30,23 @@ bool videoFinish(VideoFile*, std::string& error) {
 }
 
 void videoAbort(VideoFile*) {}
+
+VideoPartReader* videoPartOpen(const std::string&, std::string& error) {
+    error = noEncoder;
+    return nullptr;
+}
+
+void videoPartSize(const VideoPartReader*, int& width, int& height) {
+    width = height = 0;
+}
+
+int videoPartNext(VideoPartReader*, std::string& error) {
+    error = noEncoder;
+    return -1;
+}
+
+bool videoAddPartPicture(VideoFile*, VideoPartReader*) {
+    return false;
+}
+
+void videoPartClose(VideoPartReader*) {}

@@ -25,6 +25,8 @@
 // Ctrl-C, SIGTERM or SIGHUP end the run at the next frame: the video and the WAV are completed
 // with the frames made so far and the exit code is 128 + the signal's number; a second signal
 // ends the program at once and removes the temporary files.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -32,7 +34,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -58,6 +62,10 @@ namespace {
 using Options = RenderOptions;
 
 constexpr uint32_t sampleRate = 44100;
+
+// Past two rasterizer threads a frame gains little on llvmpipe: a video's parts get two each.
+constexpr int rasterizerThreadsThatPay = 2;
+constexpr int mostParts = 64;
 
 // Messages name the user's paths: their control bytes are shown escaped.
 void complain(const std::string& message) {
@@ -100,6 +108,13 @@ const std::vector<int>& pressesThisFrame() {
     return scriptedPresses;
 }
 
+// The cores there are over the rasterizer threads each part gets.
+long partsThatPay() {
+    const char* set = std::getenv("LP_NUM_THREADS");
+    const long threads = set && std::atol(set) > 0 ? std::atol(set) : rasterizerThreadsThatPay;
+    return std::clamp(long(std::thread::hardware_concurrency()) / threads, 1L, long(mostParts));
+}
+
 uint64_t startTimer() {
     return 0;
 }
@@ -116,6 +131,21 @@ Options parse(int argc, char** argv) {
         printCommandError(line, "--video needs --until T (the show plays on without end)");
         std::exit(2);
     }
+    const bool partsAllowed =
+        o.shots.empty() && o.keyTimes.empty() && o.report == 0 && o.clockStart == 0;
+    if (!o.videoParts.empty() && (!o.video.empty() || o.jobs > 1)) {
+        printCommandError(line, "--video-part takes no --video or --jobs");
+        std::exit(2);
+    }
+    if (o.jobs > 1 && o.video.empty()) {
+        printCommandError(line, "--jobs needs --video FILE");
+        std::exit(2);
+    }
+    if (o.jobs > 1 && !partsAllowed) {
+        printCommandError(line, "--jobs takes no --shot, --key, --report or --clock-start");
+        std::exit(2);
+    }
+    if (o.jobs == 0) o.jobs = !o.video.empty() && partsAllowed ? partsThatPay() : 1;
     if (!o.video.empty()) {
         if (std::string fault = videoTypeFault(o.video); !fault.empty()) {
             printCommandError(line, "--video " + o.video + ": " + fault);
@@ -133,46 +163,68 @@ Options parse(int argc, char** argv) {
 
 volatile sig_atomic_t interrupted = 0; // the signal that ends the run; 0 none
 
+// The processes rendering a video's parts, for the handler to hand a signal on to them, and the
+// files they write, named before they start, for it to remove after a second one.
+ChildProcess partProcesses[mostParts];
+volatile sig_atomic_t partProcessCount = 0;
+std::vector<std::string> partFiles; // the parts' folder last
+
 void onEndingSignal(int signal) {
+    // Each part ends as this program does: the first signal completes it, the second removes it.
+    for (int i = 0; i < partProcessCount; ++i)
+        signalProcess(partProcesses[i], signal);
     if (interrupted) {
+        for (int i = 0; i < partProcessCount; ++i)
+            waitProcess(partProcesses[i]);
+        for (const std::string& file : partFiles)
+            std::remove(file.c_str());
         outputRemoveAllNow();
         _exit(128 + signal);
     }
     interrupted = signal;
 }
 
-// The video of the run: opened at the first frame, when the picture's size is known.
+// The video of the run, or one of its parts: opened at the first frame, when the picture's size
+// is known.
 struct VideoRun {
+    std::string part; // the part's file; empty for the video
     VideoFile* file = nullptr;
     bool failed = false;
     long frames = 0;
 };
+
+// Opens the video for pictures of width x height at the first frame, whose sound it makes a
+// frame's length of silence (frame 0 has no mix before it: its timer reads 0); false once the
+// video has failed.
+bool openVideo(VideoRun& v, const Options& o, int width, int height, std::vector<int16_t>& sound) {
+    if (v.file || v.failed) return !v.failed;
+    VideoSettings settings{.path = v.part.empty() ? o.video : v.part,
+                           .sourceWidth = width,
+                           .sourceHeight = height,
+                           .width = o.videoWidth,
+                           .height = o.videoHeight,
+                           .fps = o.fps,
+                           .crf = int(o.crf),
+                           .sampleRate = int(sampleRate),
+                           .part = !v.part.empty()};
+    std::string error;
+    v.file = videoOpen(settings, error);
+    if (!v.file) {
+        complain(error);
+        v.failed = true;
+        return false;
+    }
+    if (sound.empty()) sound.assign(size_t(std::lround(sampleRate / o.fps)) * 2, 0);
+    return true;
+}
 
 // Hands frame k's picture and sound to the encoder; false once the video has failed.
 bool addVideoFrame(VideoRun& v, const Options& o, std::vector<int16_t>&& sound) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     gfxReadTarget(state.gfx.backBuffer, rgba, width, height);
-    if (!v.file) {
-        VideoSettings settings{.path = o.video,
-                               .sourceWidth = width,
-                               .sourceHeight = height,
-                               .width = o.videoWidth,
-                               .height = o.videoHeight,
-                               .fps = o.fps,
-                               .crf = int(o.crf),
-                               .sampleRate = int(sampleRate)};
-        std::string error;
-        v.file = videoOpen(settings, error);
-        if (!v.file) {
-            complain(error);
-            v.failed = true;
-            return false;
-        }
-        // Frame 0 has no mix before it (its timer reads 0): a frame's length of silence.
-        if (sound.empty()) sound.assign(size_t(std::lround(sampleRate / o.fps)) * 2, 0);
-    }
-    if (!videoAddSound(v.file, std::move(sound)) || !videoAddFrame(v.file, std::move(rgba))) {
+    if (!openVideo(v, o, width, height, sound) || !videoAddSound(v.file, std::move(sound)) ||
+        !videoAddFrame(v.file, std::move(rgba))) {
         v.failed = true;
         return false;
     }
@@ -200,6 +252,198 @@ bool finishVideo(VideoRun& v, const Options& o) {
     return true;
 }
 
+// --jobs N: the video's frames in short parts, drawn by N processes of this program in turn
+// (process j draws parts j, j + N, ...), each replaying the show between its parts and encoding
+// its pictures losslessly alone. This process replays every frame meanwhile for the sound, then
+// hands the video's encoder the parts' pictures in order with each frame's sound, as one process
+// would hand it the frames it drew, each part as soon as it is there.
+struct PartRun {
+    std::filesystem::path folder;
+    int processes = 0;
+    std::vector<long> firstFrames, ends;      // of each part, in the video
+    std::vector<std::vector<int16_t>> sounds; // each frame's, as the mix gave it
+    ProgressLine* progress = nullptr;         // how far the video is, as its frames are encoded
+    long firstFrame = 0, frames = 0;          // of the show, of the video
+};
+
+// Parts a process draws in turn: enough for the encoding to follow the drawing closely, none
+// shorter than a quarter of a second at 60 frames a second.
+constexpr int partsEachProcess = 6;
+constexpr long shortestPart = 15;
+
+std::string exactNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string partName(const PartRun& r, size_t i) {
+    return (r.folder / ("part-" + std::to_string(i) + ".nut")).string();
+}
+
+std::string logName(const PartRun& r, int process) {
+    return (r.folder / ("process-" + std::to_string(process) + ".log")).string();
+}
+
+// The command line of process j.
+std::vector<std::string> partArguments(const PartRun& r, const Options& o,
+                                       const std::string& program, long first, int j) {
+    std::vector<std::string> args = {program,
+                                     "--start",
+                                     exactNumber(double(first) / o.fps),
+                                     "--fps",
+                                     exactNumber(o.fps),
+                                     "--samples",
+                                     std::to_string(o.samples)};
+    for (size_t i = size_t(j); i < r.firstFrames.size(); i += size_t(r.processes))
+        args.insert(args.end(),
+                    {"--video-part", std::to_string(r.firstFrames[i]) + ":" +
+                                         std::to_string(r.ends[i]) + ":" + partName(r, i)});
+    if (o.videoWidth > 0)
+        args.insert(args.end(),
+                    {"--size", std::to_string(o.videoWidth) + "x" + std::to_string(o.videoHeight)});
+    if (o.recursive) args.push_back("--recursive");
+    if (o.loop) args.push_back("--loop");
+    if (o.noLevel) args.push_back("--no-level");
+    args.insert(args.end(), o.paths.begin(), o.paths.end());
+    return args;
+}
+
+// Shares the video's frames out into parts and starts the processes that draw them, each with its
+// messages in a log beside the parts.
+bool startParts(PartRun& r, const Options& o, long first, long frames, std::string& error) {
+    std::error_code failed;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && r.folder.empty() && !failed; ++attempt) {
+        std::filesystem::path folder = temporary / ("vantrel-parts-" + std::to_string(random()));
+        if (std::filesystem::create_directory(folder, failed)) r.folder = folder;
+    }
+    if (r.folder.empty()) {
+        error = (temporary / "vantrel-parts-").string() +
+                "*: cannot create the folder for the video's parts (" + failed.message() + ")";
+        return false;
+    }
+    r.firstFrame = first;
+    r.frames = frames;
+    r.processes = int(std::min<long>(std::min<long>(o.jobs, mostParts), frames));
+    const long parts =
+        std::clamp(frames / shortestPart, long(r.processes), long(r.processes) * partsEachProcess);
+    for (long i = 0; i < parts; ++i) {
+        r.firstFrames.push_back(frames * i / parts);
+        r.ends.push_back(frames * (i + 1) / parts);
+        partFiles.push_back(partName(r, size_t(i)));
+    }
+    for (int j = 0; j < r.processes; ++j)
+        partFiles.push_back(logName(r, j));
+    partFiles.push_back(r.folder.string());
+    const std::string program = ownProgramPath();
+    // The rasterizer's threads that pay for each process, unless the caller chose.
+    setEnvironmentDefault("LP_NUM_THREADS", std::to_string(rasterizerThreadsThatPay));
+    for (int j = 0; j < r.processes; ++j) {
+        ChildProcess child;
+        if (!startProcess(partArguments(r, o, program, first, j), logName(r, j), child, error))
+            return false;
+        partProcesses[j] = child;
+        partProcessCount = j + 1;
+    }
+    return true;
+}
+
+// What a process wrote to its errors, indented under a message.
+std::string partLog(const PartRun& r, int process) {
+    std::string said;
+    if (FILE* log = std::fopen(logName(r, process).c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, log))
+            said += "\n  " + std::string(line, strcspn(line, "\n"));
+        std::fclose(log);
+    }
+    return said;
+}
+
+// Hands the video part i's pictures, each with its frame's sound; false when the part cannot be
+// read (reported). A failure of the video's is left in v.failed, for finishVideo to report.
+bool addPartFrames(PartRun& r, VideoRun& v, const Options& o, size_t i) {
+    std::string error;
+    VideoPartReader* part = videoPartOpen(partName(r, i), error);
+    if (!part) {
+        complain(error);
+        return false;
+    }
+    int width = 0, height = 0;
+    videoPartSize(part, width, height);
+    int read = 0;
+    while (size_t(v.frames) < r.sounds.size() && (read = videoPartNext(part, error)) > 0) {
+        std::vector<int16_t>& sound = r.sounds[size_t(v.frames)];
+        if (!openVideo(v, o, width, height, sound)) break;
+        if (!videoAddSound(v.file, std::move(sound)) || !videoAddPartPicture(v.file, part)) {
+            v.failed = true;
+            break;
+        }
+        ++v.frames;
+        showProgress(*r.progress, double(r.firstFrame + v.frames) / o.fps,
+                     double(r.firstFrame + r.frames) / o.fps, v.frames, o.video.c_str());
+    }
+    videoPartClose(part);
+    if (read < 0) complain(error);
+    return read >= 0;
+}
+
+// Ends the processes started and removes the parts' folder, after a failure to start them all.
+void abandonParts(PartRun& r) {
+    for (int j = 0; j < partProcessCount; ++j)
+        signalProcess(partProcesses[j], SIGTERM);
+    for (int j = 0; j < partProcessCount; ++j)
+        waitProcess(partProcesses[j]);
+    partProcessCount = 0;
+    std::error_code ignored;
+    if (!r.folder.empty()) std::filesystem::remove_all(r.folder, ignored);
+}
+
+// Waits for the parts in order and hands the video their pictures: after an ending signal,
+// those up to the first part it cut. Completes the video and removes the parts' folder; false
+// after a failure, reported.
+bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
+    constexpr int running = -2;
+    std::vector<int> codes(size_t(partProcessCount), running);
+    bool partFailed = false, cut = false;
+    for (size_t i = 0; i < r.firstFrames.size() && !partFailed && !cut && !v.failed; ++i) {
+        const int j = int(i % size_t(r.processes));
+        if (j >= partProcessCount) break; // not started
+        // A part is there once its process has completed it and renamed it to its name.
+        std::error_code none;
+        bool there = false;
+        while (!(there = std::filesystem::exists(partName(r, i), none)) && codes[j] == running)
+            if (!processEnded(partProcesses[j], codes[j]))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (there) {
+            partFailed = !addPartFrames(r, v, o, i);
+            cut = v.frames != r.ends[i]; // ended early by a signal
+        } else if (interrupted && codes[j] > 128) {
+            cut = true;
+        } else {
+            std::fprintf(stderr, "vantrel-render: the process drawing part %zu of %s failed%s\n",
+                         i + 1, printableName(o.video).c_str(), partLog(r, j).c_str());
+            partFailed = true;
+        }
+    }
+    for (int j = 0; j < partProcessCount; ++j)
+        if (codes[size_t(j)] == running) waitProcess(partProcesses[j]);
+    partProcessCount = 0;
+    endProgress(*r.progress);
+    bool ok = !partFailed;
+    if (ok) {
+        ok = finishVideo(v, o);
+    } else if (v.file) {
+        videoAbort(v.file);
+    }
+    v.file = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(r.folder, ignored);
+    return ok;
+}
+
 std::string timeName(double t) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.3f", t);
@@ -211,6 +455,8 @@ std::vector<std::string> outputsOf(const Options& o) {
     std::vector<std::string> paths;
     if (!o.wav.empty()) paths.push_back(o.wav);
     if (!o.video.empty()) paths.push_back(o.video);
+    for (const RenderOptions::VideoPart& part : o.videoParts)
+        paths.push_back(part.path);
     for (double t : o.shots) {
         paths.push_back(o.out + "/frame-" + timeName(t) + ".png");
         if (o.displayTextures) paths.push_back(o.out + "/display-" + timeName(t) + ".png");
@@ -257,6 +503,7 @@ int main(int argc, char** argv) {
     // A video ends where --until says: its last frame is the one before T.
     if (o.until >= 0)
         lastFrame = std::max(lastFrame, frameAt(o.until, o.fps) - (o.video.empty() ? 0 : 1));
+    if (!o.videoParts.empty()) lastFrame = std::max(lastFrame, o.videoParts.back().end - 1);
     std::string error;
     if (!checkOutputs(o, lastFrame, error)) {
         complain(error);
@@ -300,11 +547,22 @@ int main(int argc, char** argv) {
     ShotWriter* shots = shotAt.empty() ? nullptr : shotWriterStart();
     ProgressLine progress = startProgress();
     // Frames before the first one drawn are replayed; shots, keys and reports count from it.
+    // A video in parts is drawn by the parts' processes, this one replays every frame for the
+    // sound (an ending signal stops it too: the parts' frames past it have no sound).
     const long firstFrame = frameAt(o.start, o.fps);
+    PartRun parts{.progress = &progress};
+    const bool inParts = o.jobs > 1;
+    if (inParts && !startParts(parts, o, firstFrame, lastFrame + 1, error)) {
+        complain(error);
+        abandonParts(parts);
+        return 1;
+    }
+    size_t nextPart = 0; // of o.videoParts: the one drawn now or next
     for (long k = 0; k <= firstFrame + lastFrame && !interrupted; ++k) {
         run.frame = k - firstFrame;
-        showProgress(progress, double(k) / o.fps, double(firstFrame + lastFrame + 1) / o.fps, k,
-                     o.video.empty() ? "vantrel-render" : o.video.c_str());
+        if (!inParts)
+            showProgress(progress, double(k) / o.fps, double(firstFrame + lastFrame + 1) / o.fps, k,
+                         o.video.empty() ? "vantrel-render" : o.video.c_str());
         uint64_t timerMs = uint64_t(std::llround(double(k) * 1000.0 / o.fps));
         // The music up to this frame's timer reading is mixed first; its syncs see the previous
         // frame's scene time, as they would on the mixing thread.
@@ -316,11 +574,22 @@ int main(int argc, char** argv) {
             if (wav.file && k >= firstFrame && !wavAdd(wav, chunk.data(), chunk.size())) break;
             mixedFrames = target;
         }
-        if (k < firstFrame) {
+        const bool drawn = o.videoParts.empty() || run.frame >= o.videoParts[nextPart].first;
+        if (k < firstFrame || inParts || !drawn) {
+            if (k >= firstFrame) parts.sounds.push_back(chunk);
             if (replayFrame(timerMs, script)) break;
             continue;
         }
         bool exiting = runFrame(timerMs, script);
+        if (!o.videoParts.empty()) {
+            video.part = o.videoParts[nextPart].path;
+            if (!addVideoFrame(video, o, std::move(chunk))) break;
+            if (run.frame + 1 == o.videoParts[nextPart].end) {
+                ok = finishVideo(video, o) && ok;
+                video = VideoRun{};
+                ++nextPart;
+            }
+        }
         if (!o.video.empty() && !addVideoFrame(video, o, std::move(chunk))) break;
         auto shot = shotAt.find(run.frame);
         if (shot != shotAt.end()) {
@@ -337,7 +606,7 @@ int main(int argc, char** argv) {
     }
     endProgress(progress);
     if (shots) ok = shotWriterFinish(shots) && ok;
-    ok = finishVideo(video, o) && ok;
+    ok = (inParts ? finishParts(parts, video, o) : finishVideo(video, o)) && ok;
     if (reportEvery) printReport(double(mixedFrames) / sampleRate, silence);
     if (wav.file && !wavFinish(wav, error)) {
         complain(error);

@@ -113,6 +113,24 @@ CommandLine renderCommandLine(RenderOptions& o) {
          }},
         {"--video", "FILE", "encode the run into FILE: .mp4 (H.264, AAC) or .mkv (H.264, FLAC)",
          setText(o.video)},
+        {"--jobs", "N",
+         "draw the video in N parts at once, a process each (default: the cores over two)",
+         [&o](const char* value) { return parseIntegerOption("--jobs", value, 1, 64, o.jobs); }},
+        {"--video-part", "A:B:FILE",
+         "encode frames A to B (not B) alone and lossless into FILE, a part for --jobs",
+         [&o](const char* value) {
+             RenderOptions::VideoPart part;
+             int used = 0;
+             if (std::sscanf(value, "%ld:%ld:%n", &part.first, &part.end, &used) != 2 ||
+                 used == 0 || part.first < 0 || part.end <= part.first || !value[used] ||
+                 (!o.videoParts.empty() && part.first < o.videoParts.back().end))
+                 return "--video-part takes A:B:FILE, frames from A on and before B, after any "
+                        "part before it, not \"" +
+                        std::string(value) + "\"";
+             part.path = value + used;
+             o.videoParts.push_back(part);
+             return std::string();
+         }},
         {"--crf", "N", "video quality, 0 (lossless) to 51 (default 18)",
          [&o](const char* value) { return parseIntegerOption("--crf", value, 0, 51, o.crf); }},
         {"--size", "WxH", "video size, the picture letterboxed into it (default 1024x768)",

@@ -22,6 +22,12 @@ struct RenderOptions {
     long crf = 18;                // --crf N: the video's quality, lower is better
     int videoWidth = 0;           // --size WxH: the video's size; 0 the picture's own
     int videoHeight = 0;
+    struct VideoPart {
+        long first = 0, end = 0; // frames [first, end) counted from --start
+        std::string path;
+    };
+    std::vector<VideoPart> videoParts; // --video-part A:B:FILE: pictures alone, for --jobs
+    long jobs = 0;          // --jobs N: processes that draw a video's parts at once; 0 chosen
     int samples = 4;        // --samples N: samples per pixel, 4, 2 or 1; never adapts
     double start = 0;       // --start T: the first frame drawn, seconds of the show
     double clockStart = 0;  // --clock-start T: the scene clock's reading at frame 0, seconds

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,15 +33,24 @@ struct Container {
 };
 const Container containers[] = {{".mp4", "mp4", "aac", "AAC"},
                                 {".mkv", "matroska", "flac", "FLAC"}};
+// A part of a video made in pieces: the pictures alone, in a container that keeps them as they
+// were encoded.
+const Container partContainer = {".nut", "nut", nullptr, nullptr};
 constexpr const char* pictureEncoder = "libx264";
 
 // Queued items, a picture and its sound: three frames' worth.
 constexpr size_t queueCapacity = 6;
 constexpr int64_t soundBitRate = 192000; // for the lossy sound encoder
 
+struct FreeFrame {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FreeFrame>;
+
 struct Item {
-    std::vector<uint8_t> picture; // empty for sound
+    std::vector<uint8_t> picture; // empty for sound and for a converted picture
     std::vector<int16_t> sound;
+    Frame converted; // a picture as the encoder takes it, from a part
 };
 
 std::string describe(int code) {
@@ -135,8 +145,20 @@ bool encode(VideoFile& v, AVCodecContext* codec, AVStream* stream, AVFrame* fram
     return drain(v, codec, stream);
 }
 
-bool encodePicture(VideoFile& v, const std::vector<uint8_t>& rgba) {
+bool encodePicture(VideoFile& v, const std::vector<uint8_t>& rgba, const AVFrame* converted) {
     int r = av_frame_make_writable(v.picture);
+    if (r >= 0 && converted) {
+        r = converted->format == v.picture->format && converted->width == v.picture->width &&
+                    converted->height == v.picture->height
+                ? av_frame_copy(v.picture, converted)
+                : AVERROR(EINVAL);
+        if (r < 0) {
+            v.failure = writeError(v, "a part's pictures are not the video's size");
+            return false;
+        }
+        v.picture->pts = v.picturesEncoded++;
+        return encode(v, v.pictureCodec, v.pictureStream, v.picture);
+    }
     if (r < 0) {
         v.failure = writeError(v, describe(r));
         return false;
@@ -193,7 +215,7 @@ bool complete(VideoFile& v) {
         v.pendingSound.clear();
     }
     if (!encode(v, v.pictureCodec, v.pictureStream, nullptr) ||
-        !encode(v, v.soundCodec, v.soundStream, nullptr))
+        (v.soundCodec && !encode(v, v.soundCodec, v.soundStream, nullptr)))
         return false;
     int r = av_write_trailer(v.format);
     if (r < 0) {
@@ -214,8 +236,9 @@ void encodeQueued(VideoFile& v) {
             v.queue.pop_front();
         }
         v.changed.notify_all();
-        bool ok =
-            item.picture.empty() ? encodeSound(v, item.sound) : encodePicture(v, item.picture);
+        bool ok = item.picture.empty() && !item.converted
+                      ? encodeSound(v, item.sound)
+                      : encodePicture(v, item.picture, item.converted.get());
         if (!ok) {
             std::lock_guard<std::mutex> hold(v.lock);
             v.failed = true;
@@ -289,9 +312,15 @@ bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
-    // Of x264's presets, the one whose cost stays well below the rendering's at crf 18.
-    av_opt_set(c->priv_data, "preset", "veryfast", 0);
-    av_opt_set_int(c->priv_data, "crf", s.crf, 0);
+    if (s.part) {
+        // Lossless, so that the video made from the parts gets the pictures themselves.
+        av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+        av_opt_set_int(c->priv_data, "qp", 0, 0);
+    } else {
+        // Of x264's presets, the one whose cost stays well below the rendering's at crf 18.
+        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        av_opt_set_int(c->priv_data, "crf", s.crf, 0);
+    }
     if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(c, codec, nullptr);
     if (r < 0) {
@@ -314,7 +343,8 @@ bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
                               v.boxHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND,
                               nullptr, nullptr, nullptr);
     v.picture = av_frame_alloc();
-    if (!v.scaler || !v.picture) {
+    v.packet = av_packet_alloc();
+    if (!v.scaler || !v.picture || !v.packet) {
         error = writeError(v, "cannot set up the picture conversion");
         return false;
     }
@@ -368,8 +398,7 @@ bool openSound(VideoFile& v, const AVCodec* codec, std::string& error) {
         return false;
     }
     v.soundFrame = av_frame_alloc();
-    v.packet = av_packet_alloc();
-    if (!v.soundFrame || !v.packet) {
+    if (!v.soundFrame) {
         error = writeError(v, "out of memory");
         return false;
     }
@@ -394,7 +423,7 @@ std::string videoTypeFault(const std::string& path) {
 
 VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
     const std::string& path = settings.path;
-    const Container* container = containerOf(path);
+    const Container* container = settings.part ? &partContainer : containerOf(path);
     if (!container) {
         error = "cannot write " + path + ": " + videoTypeFault(path);
         return nullptr;
@@ -414,8 +443,9 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
             "cannot write " + path + ": this FFmpeg has no H.264 encoder (" + pictureEncoder + ")";
         return nullptr;
     }
-    const AVCodec* soundCodec = avcodec_find_encoder_by_name(container->soundEncoder);
-    if (!soundCodec) {
+    const AVCodec* soundCodec =
+        container->soundEncoder ? avcodec_find_encoder_by_name(container->soundEncoder) : nullptr;
+    if (container->soundEncoder && !soundCodec) {
         error = "cannot write " + path + ": this FFmpeg has no " + container->soundName +
                 " encoder (" + container->soundEncoder + ")";
         return nullptr;
@@ -442,7 +472,8 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
         release(v);
         return nullptr;
     }
-    if (!openPicture(*v, pictureCodec, error) || !openSound(*v, soundCodec, error)) {
+    if (!openPicture(*v, pictureCodec, error) ||
+        (soundCodec && !openSound(*v, soundCodec, error))) {
         release(v);
         return nullptr;
     }
@@ -462,12 +493,12 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
 }
 
 bool videoAddFrame(VideoFile* video, std::vector<uint8_t>&& rgba) {
-    return enqueue(*video, Item{std::move(rgba), {}});
+    return enqueue(*video, Item{std::move(rgba), {}, nullptr});
 }
 
 bool videoAddSound(VideoFile* video, std::vector<int16_t>&& samples) {
-    if (samples.empty()) return true;
-    return enqueue(*video, Item{{}, std::move(samples)});
+    if (samples.empty() || !video->soundCodec) return true;
+    return enqueue(*video, Item{{}, std::move(samples), nullptr});
 }
 
 bool videoFinish(VideoFile* video, std::string& error) {
@@ -492,4 +523,80 @@ bool videoFinish(VideoFile* video, std::string& error) {
 
 void videoAbort(VideoFile* video) {
     release(video);
+}
+
+struct VideoPartReader {
+    std::string path;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = nullptr;
+    Frame frame;          // the picture read last
+    bool drained = false; // the file is read to its end and the decoder told so
+};
+
+VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
+    av_log_set_level(AV_LOG_QUIET);
+    VideoPartReader* part = new VideoPartReader{.path = path};
+    int r = avformat_open_input(&part->format, path.c_str(), nullptr, nullptr);
+    if (r >= 0) r = avformat_find_stream_info(part->format, nullptr);
+    const AVCodec* codec = nullptr;
+    if (r >= 0 && (part->format->nb_streams != 1 ||
+                   !(codec = avcodec_find_decoder(part->format->streams[0]->codecpar->codec_id))))
+        r = AVERROR_DECODER_NOT_FOUND;
+    if (r >= 0 && !(part->decoder = avcodec_alloc_context3(codec))) r = AVERROR(ENOMEM);
+    if (r >= 0)
+        r = avcodec_parameters_to_context(part->decoder, part->format->streams[0]->codecpar);
+    if (r >= 0) {
+        part->decoder->thread_count = 0; // as many as pay
+        r = avcodec_open2(part->decoder, codec, nullptr);
+    }
+    if (r >= 0 && !(part->packet = av_packet_alloc())) r = AVERROR(ENOMEM);
+    if (r < 0) {
+        error = "cannot read the part " + path + ": " + describe(r);
+        videoPartClose(part);
+        return nullptr;
+    }
+    return part;
+}
+
+void videoPartSize(const VideoPartReader* part, int& width, int& height) {
+    width = part->decoder->width;
+    height = part->decoder->height;
+}
+
+int videoPartNext(VideoPartReader* part, std::string& error) {
+    if (!part->frame && !(part->frame = Frame(av_frame_alloc()))) {
+        error = "out of memory";
+        return -1;
+    }
+    for (;;) {
+        int r = avcodec_receive_frame(part->decoder, part->frame.get());
+        if (r >= 0) return 1;
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && part->drained)) return 0;
+        if (r == AVERROR(EAGAIN)) {
+            r = av_read_frame(part->format, part->packet);
+            if (r == AVERROR_EOF) {
+                part->drained = true;
+                r = avcodec_send_packet(part->decoder, nullptr);
+            } else if (r >= 0) {
+                r = avcodec_send_packet(part->decoder, part->packet);
+                av_packet_unref(part->packet);
+            }
+        }
+        if (r < 0) {
+            error = "cannot read the part " + part->path + ": " + describe(r);
+            return -1;
+        }
+    }
+}
+
+bool videoAddPartPicture(VideoFile* video, VideoPartReader* part) {
+    return part->frame && enqueue(*video, Item{{}, {}, std::move(part->frame)});
+}
+
+void videoPartClose(VideoPartReader* part) {
+    av_packet_free(&part->packet);
+    avcodec_free_context(&part->decoder);
+    avformat_close_input(&part->format);
+    delete part;
 }

@@ -20,6 +20,8 @@ struct VideoSettings {
     double fps = 60;           // frames per second
     int crf = 18;              // H.264 constant rate factor, 0..51
     int sampleRate = 44100;    // of the sound handed in, stereo 16-bit
+    bool part = false; // a part of a video made in pieces: the pictures alone and lossless, in
+                       // NUT whatever the path's extension, for videoAddPartPicture
 };
 
 struct VideoFile;
@@ -46,3 +48,23 @@ bool videoFinish(VideoFile* video, std::string& error);
 // Stops the encoder and removes the temporary file; the target is left as it was. Frees the
 // video.
 void videoAbort(VideoFile* video);
+
+// A part's pictures read back in order, as the part's encoder was handed them.
+struct VideoPartReader;
+
+// Null with one line in `error` when the file cannot be read as a part.
+VideoPartReader* videoPartOpen(const std::string& path, std::string& error);
+
+// The part's picture size.
+void videoPartSize(const VideoPartReader* part, int& width, int& height);
+
+// Reads the part's next picture: 1 when there is one, 0 at the part's end, -1 on a failure, with
+// one line in `error`.
+int videoPartNext(VideoPartReader* part, std::string& error);
+
+// Hands the picture read last to the video as its next frame, as it was before the part's
+// encoding: a video made from its parts gets the frames it would have been made of from the
+// pictures themselves. False once the video has failed (videoFinish says why).
+bool videoAddPartPicture(VideoFile* video, VideoPartReader* part);
+
+void videoPartClose(VideoPartReader* part);

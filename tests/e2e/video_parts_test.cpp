@@ -1,0 +1,70 @@
+// vantrel-render --video --jobs 2 against one process at the video's own settings: the same
+// pictures decoded, every one, across the seams between the parts too (four of 15 frames, each
+// process drawing two with the frames between replayed), and the same sound sample for sample;
+// nothing left of the parts. A folder for the parts that cannot be made fails the
+// run, which shows that --jobs 2 drew in parts and --jobs 1 did not.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_tool.h"
+#include "tests/support/video_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path root = fs::path(E2E_VIDEO_DIR) / ("parts-" + std::to_string(getpid()));
+constexpr int frames = 60; // 2 s at 30 frames a second, from 4 s into the show
+
+ToolRun render(const std::string& name, const std::string& jobs, const fs::path& temporary) {
+    return runTool(VANTREL_RENDER,
+                   {"--video", (root / name).string(), "--fps", "30", "--start", "4", "--until",
+                    "2", "--size", "320x240", "--jobs", jobs},
+                   {"TMPDIR=" + temporary.string()});
+}
+
+TEST(VideoParts, TwoPartsGiveTheFramesAndSoundOfOneProcess) {
+    fs::remove_all(root);
+    const fs::path temporary = root / "tmp";
+    fs::create_directories(temporary);
+    ToolRun one = render("one.mp4", "1", temporary);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ToolRun two = render("two.mp4", "2", temporary);
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_TRUE(fs::is_empty(temporary));
+    std::set<long> all;
+    for (long k = 0; k < frames; ++k)
+        all.insert(k);
+    DecodedVideo a = decodeVideoFile((root / "one.mp4").string(), all);
+    DecodedVideo b = decodeVideoFile((root / "two.mp4").string(), all);
+    ASSERT_EQ(a.frameCount, frames);
+    ASSERT_EQ(b.frameCount, frames);
+    EXPECT_DOUBLE_EQ(b.duration, a.duration);
+    for (long k = 0; k < frames; ++k)
+        EXPECT_TRUE(b.pictures.at(k) == a.pictures.at(k)) << "frame " << k << " differs";
+    // The pictures move: equal frames are not equal by being all alike.
+    EXPECT_FALSE(a.pictures.at(0) == a.pictures.at(frames - 1));
+    ASSERT_EQ(b.sound.size(), a.sound.size());
+    EXPECT_TRUE(b.sound == a.sound) << "the sound differs from one process's";
+
+    // With no folder for the parts (the temporary folder is a file), only the run in parts fails.
+    const fs::path notFolder = root / "not-a-folder";
+    { std::ofstream(notFolder) << "a file"; }
+    ToolRun single = render("single.mp4", "1", notFolder);
+    EXPECT_EQ(single.exitCode, 0) << single.err;
+    ToolRun refused = render("refused.mp4", "2", notFolder);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("cannot create the folder for the video's parts"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(root / "refused.mp4"));
+    fs::remove_all(root);
+}
+
+} // namespace
