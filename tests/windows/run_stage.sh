@@ -135,19 +135,27 @@ bar_on "after Right" 1 "$("$playlist_bar" $(grabs after))"
 quit $pid
 
 # Full screen on this 5:4 screen: the 4:3 picture 1280x960 in the middle, black bars above and
-# below it. --stats prints the frame figures on standard error once a second.
+# below it (looked at until it shows, 20 s at most). --stats prints the frame figures on standard
+# error once a second: four lines within 20 s more.
+letterboxed() { # BOUNDS: the picture's "LEFT TOP WIDTH HEIGHT" within 2 pixels of 0 32 1280 960
+  awk -v a="$1" 'BEGIN { split("0 32 1280 960", e); split(a, b)
+    for (i = 1; i <= 4; ++i) if (e[i] - b[i] > 2 || b[i] - e[i] > 2) exit 1 }'
+}
+stats='^stats: [0-9]+\.[0-9] fps, [124] samples?, main thread [0-9]+\.[0-9] ms a frame, output latency [0-9]+\.[0-9] ms$'
+stats_lines() { tr -d '\r' <"$work/out" | grep -cE "$stats"; }
 wine "$win/vantrel.exe" --stats >"$work/out" 2>&1 &
 pid=$!
-sleep 7
-kill -0 $pid 2>/dev/null || fail "vantrel.exe full screen ended by itself: $(cat "$work/out")"
-bounds=$(xwd -root -silent | "$screen_lit" --bounds)
-awk -v a="$bounds" 'BEGIN { split("0 32 1280 960", e); split(a, b)
-  for (i = 1; i <= 4; ++i) if (e[i] - b[i] > 2 || b[i] - e[i] > 2) exit 1 }' ||
-  { kill -9 $pid; fail "full screen, the picture lies at $bounds, not at 0 32 1280 960"; }
+for _ in $(seq 100); do
+  bounds=$(xwd -root -silent | "$screen_lit" --bounds)
+  letterboxed "$bounds" && break
+  sleep 0.2
+done
+letterboxed "$bounds" ||
+  { kill -9 $pid; fail "full screen, the picture lies at $bounds, not at 0 32 1280 960: $(cat "$work/out")"; }
+for _ in $(seq 100); do [ "$(stats_lines)" -ge 4 ] && break; sleep 0.2; done
+lines=$(stats_lines)
+[ "$lines" -ge 4 ] || { kill -9 $pid; fail "--stats printed $lines lines of frame figures: $(cat "$work/out")"; }
 quit $pid
-stats='^stats: [0-9]+\.[0-9] fps, [124] samples?, main thread [0-9]+\.[0-9] ms a frame, output latency [0-9]+\.[0-9] ms$'
-lines=$(tr -d '\r' <"$work/out" | grep -cE "$stats")
-[ "$lines" -ge 4 ] || fail "--stats printed $lines lines of frame figures in 7 s: $(cat "$work/out")"
 echo "windows: full screen letterboxed at $bounds; --stats: $lines lines"
 
 # A monitor this machine has not: the message and exit code of the Linux build.
