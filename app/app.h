@@ -56,6 +56,14 @@ struct KeySource {
     const std::vector<int>& (*presses)();
 };
 
+// The desktop's media controls (MPRIS on Linux) for the program's frame loop: offered once the
+// show runs, where the desktop has them (quietly nothing where not).
+void openDesktopControls();
+// The program's key source with the desktop's controls served beside the window: each poll reads
+// the window's events, then the controls' requests, which come as the keys that do the same
+// (Next as Right, PlayPause as Space, Stop as Escape, ...) or set the volume.
+KeySource desktopKeySource();
+
 // The passes of a frame, in order, for the benchmark's per-pass times.
 enum FramePass {
     passRayFan,

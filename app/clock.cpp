@@ -10,11 +10,11 @@
 //   ever). Should neither come before four hours, it moves then.
 // - It moves forward by whole two-hour steps, as many as sceneTime holds (one in a live run),
 //   and every stored time moves back by the same amount: songStartTime, the start of a pause,
-//   the note and accent hit times and the hits still waiting to be heard. Every age and elapsed
-//   time (the display line's time, the playlist bar's slide, the flashes) runs on unbroken, to
-//   within the float's steps at a few hours (a millisecond or two); only absolute phases
-//   (rotations, colour cycles, the scroll position) jump. The metaballs' accumulated phase drops
-//   whole periods of their paths instead, so they do not jump.
+//   the latest volume change, the note and accent hit times and the hits still waiting to be
+//   heard. Every age and elapsed time (the display line's time, the playlist bar's slide, the
+//   flashes) runs on unbroken, to within the float's steps at a few hours (a millisecond or
+//   two); only absolute phases (rotations, colour cycles, the scroll position) jump. The metaballs'
+//   accumulated phase drops whole periods of their paths instead, so they do not jump.
 // - The move is made with the mixer held off, so that no instrument callback reads the clock or
 //   records a hit halfway through it.
 #include <cmath>
@@ -51,6 +51,7 @@ float moveOrigin(float steps) {
     state.clock.originMs += int64_t(steps) * moveStepMs;
     m.songStartTime -= shift;
     m.pausedAt -= shift;
+    m.volumeShownAt -= shift;
     for (float& t : m.noteHitTime)
         t -= shift;
     m.accentTimeA -= shift;

@@ -139,7 +139,10 @@ void drawStageB(const FramePassHooks& hooks) {
         updateNoteSquares();
         drawNoteBars();
     });
-    timed(hooks, passLogo, drawLogo);
+    timed(hooks, passLogo, [] {
+        drawLogo();
+        drawVolumeOverlay();
+    });
     float fade = state.input.fadeLevel;
     if (fade >= 0.0f && fade <= 1.0f) timed(hooks, passFade, [fade] { drawFade(fade); });
 }
@@ -181,6 +184,8 @@ void handleKeys(const std::vector<int>& presses) {
         if (key == keySpace) togglePause();
         if (key == keyPeriod || key == keyRightBracket) seekSong(songPosition() + seekStep);
         if (key == keyComma || key == keyLeftBracket) seekSong(songPosition() - seekStep);
+        if (key == keyPlus || key == keyMinus) stepVolume(key == keyPlus ? +1 : -1);
+        if (key == keyM) toggleMute();
         if (key == keyLeft || key == keyUp) switchSong(-1);
         if (key == keyRight || key == keyDown) {
             switchSong(+1);
@@ -201,7 +206,8 @@ bool endFrame(const KeySource& keys) {
     if (keys.poll) keys.poll();
     handleKeys(keys.presses());
     // Leaving, the music fades with the picture: silent when the picture is black.
-    if (state.input.exiting) modSetVolume(std::max(0.0f, 1.0f - state.input.fadeLevel));
+    if (state.input.exiting)
+        modSetVolume(volumeGain() * std::max(0.0f, 1.0f - state.input.fadeLevel));
 
     if (state.input.exiting && state.input.fadeLevel > 1.0f) {
         modFree();

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
                      .samples = options.samples ? options.samples : 4};
     int code = startUp(mode);
     if (code != 0) return code;
-    const KeySource keyboard{windowPollEvents, windowKeyPresses};
+    openDesktopControls();
+    const KeySource keyboard = desktopKeySource();
     FramePacer pacer = startPacer(windowRefreshRate());
     SampleSteps samples =
         startSampleSteps(windowRefreshRate(), gfxBackBufferSamples(), options.samples != 0);

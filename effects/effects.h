@@ -39,6 +39,10 @@ void drawSparkles();
 // Song list (B5): the playlist with its highlight bar.
 void drawSongList();
 
+// The volume overlay, after the logo (B7): shown for a moment after each change of the volume;
+// draws nothing while the volume has not changed, so that the picture is the show's.
+void drawVolumeOverlay();
+
 // ---- the geometry and colours behind the passes -------------------------------------------
 
 // The vertex arrays behind the passes are state.effects (scene/state.h).
@@ -64,6 +68,14 @@ void logoQuad(float t, GlyphVertex quad[4]);
 
 // Black with the level's opacity: alpha = trunc(255 x level), clamped to 0..255.
 uint32_t fadeColor(float level);
+
+// The volume overlay's line: "volume -N db" (N the whole dB below full), "volume 0 db" or
+// "muted"; returns its length.
+constexpr int volumeLineCapacity = 24;
+int formatVolumeLine(const DemoState::Music& music, char (&line)[volumeLineCapacity]);
+// The overlay's opacity at sceneTime: 1 after a change, falling to 0 over the last half of its
+// second and a half; 0 before any change.
+float volumeOverlayOpacity(float sceneTime, const DemoState::Music& music);
 
 // Rebuilds sparklePoints for scene time t.
 void fillSparklePoints(float t);

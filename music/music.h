@@ -36,6 +36,21 @@ float songLength();
 bool seekSong(float seconds);
 // The seek keys' step in seconds.
 constexpr float seekStep = 10.0f;
+// ---- the user's volume, applied by the player's mixer below full scale ------------------
+
+constexpr float volumeStepDb = 2.0f;   // + and -
+constexpr float maxVolumeDrop = 60.0f; // dB below full: the quietest step before silence
+
+// The volume as the mixer's gain: 1 full, 0 muted.
+float volumeGain();
+// + (steps > 0) and - (steps < 0): the volume up or down by volumeStepDb a step, within full and
+// maxVolumeDrop below; unmutes.
+void stepVolume(int steps);
+// m: silence, or the volume as it was.
+void toggleMute();
+// The volume as a gain from the desktop's controls: above 1 is full, below the quietest step
+// (or not a number) mutes.
+void setVolumeGain(float gain);
 
 // The module player's sync callback; runs on the mixing thread. Queues the hit for the scene time
 // at which its tick is heard.

@@ -115,8 +115,8 @@ struct DemoState {
     // frame, from the hits the instrument callback queued on the mixing thread once they are heard
     // (music/heard_hits.cpp), and read by the passes; currentSong is read by that callback too.
     // ownMusic and the found accent instruments: written by the song switch, read by the
-    // callback. paused, pausedAt, pausedSeconds, seekedSeconds, noteBarShift and the levels: main
-    // thread only.
+    // callback. paused, pausedAt, pausedSeconds, seekedSeconds, noteBarShift, the volume and the
+    // levels: main thread only.
     struct Music {
         Relaxed<int32_t> currentSong; // entry of the playlist: row 0..9 of the song table when
                                       // the built-in songs play
@@ -140,6 +140,10 @@ struct DemoState {
         float seekedSeconds;  // seconds the current song's seeks moved it on (back: negative)
         int32_t noteBarShift; // notes the bars' 60-note window is moved up from
                               // 30..89; 0 for the built-in songs
+        float volumeDrop;     // dB the user's volume lies below full, 0..maxVolumeDrop
+        bool muted;           // m: silent, the volume kept for unmuting
+        bool volumeChanged;   // the volume changed at least once (its overlay may show)
+        float volumeShownAt;  // seconds, sceneTime of the latest change, for its overlay
         bool levelling;       // the user's modules are levelled (no --no-level)
         bool waitForLevel;    // a song starts only once its level is measured (offline renders,
                               // which must not depend on timing)
@@ -198,6 +202,13 @@ struct DemoState {
         float fadeLevel; // opacity of the black fade quad; 1 at the first frame
         bool exiting;    // set by Escape
     } input;
+
+    // The desktop's media controls (app/desktop_controls.cpp), kept by the program's poll;
+    // main thread.
+    struct DesktopControls {
+        std::vector<uint32_t> builtInLengthMs; // milliseconds of one pass of each built-in song
+        std::vector<int> presses; // this poll's keys: the window's, then the controls' requests
+    } desktop;
 
     // Written by start-up (the model's meshes), read by the model pass; main thread.
     std::vector<ModelMeshEntry> modelMeshes; // one per model object, in file order

@@ -16,6 +16,7 @@ declare -A allowed=(
   [platform/modplayer]=""
   [platform/worker]=""
   [platform/process]=""
+  [platform/media]=""
   [scene]="platform/gfx platform/modplayer"
   [assets]=""
   [text]="assets scene platform/gfx"
@@ -24,9 +25,10 @@ declare -A allowed=(
   [model]="scene platform/gfx"
   [effects]="music text scene platform/gfx"
   [app]="music text metaballs model effects assets scene platform/files platform/png platform/gfx
-         platform/window platform/modplayer platform/worker platform/process"
+         platform/window platform/modplayer platform/worker platform/process platform/media"
   [tools]="tools app music text metaballs model effects assets scene platform/files platform/png
-           platform/gfx platform/window platform/modplayer platform/worker platform/process"
+           platform/gfx platform/window platform/modplayer platform/worker platform/process
+           platform/media"
 )
 
 # Sets `room` to the room of a path: its first folder, or its first two under platform/; empty

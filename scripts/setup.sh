@@ -10,7 +10,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libepoxy-dev libspng-dev libxmp-dev
+  libsdl2-dev libepoxy-dev libspng-dev libxmp-dev libsystemd-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   dpkg-dev
@@ -19,7 +19,7 @@ run_packages=(
 test_packages=(
   clang libclang-rt-dev clang-format
   libgtest-dev
-  xvfb xauth x11-apps x11-utils xdotool sox openmpt123
+  xvfb xauth x11-apps x11-utils xdotool sox openmpt123 dbus-daemon dbus-bin
   openbox xfonts-base
   lintian desktop-file-utils man-db groff-base file
 )

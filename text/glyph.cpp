@@ -33,15 +33,14 @@ GlyphRect glyphTextureRect(int cell, float insetU, float insetV) {
 
 bool buildGlyphVertices(const Vec3& lowerLeft, const Vec3& upperLeft, const Vec3& upperRight,
                         const Vec3& lowerRight, uint8_t code, float insetU, float insetV,
-                        GlyphVertex out[4]) {
+                        GlyphVertex out[4], uint32_t diffuse) {
     const int cell = glyphCell(code);
     if (cell < 0) return false;
     const GlyphRect r = glyphTextureRect(cell, insetU, insetV);
-    const uint32_t white = 0xFFFFFFFF;
-    out[0] = {lowerLeft, white, r.left, r.bottom};
-    out[1] = {upperLeft, white, r.left, r.top};
-    out[2] = {upperRight, white, r.right, r.top};
-    out[3] = {lowerRight, white, r.right, r.bottom};
+    out[0] = {lowerLeft, diffuse, r.left, r.bottom};
+    out[1] = {upperLeft, diffuse, r.left, r.top};
+    out[2] = {upperRight, diffuse, r.right, r.top};
+    out[3] = {lowerRight, diffuse, r.right, r.bottom};
     return true;
 }
 

@@ -12,7 +12,7 @@
 // One corner of a glyph quad: the PositionDiffuseTex layout.
 struct GlyphVertex {
     Vec3 position;
-    uint32_t diffuse; // 0xAARRGGBB, always opaque white
+    uint32_t diffuse; // 0xAARRGGBB: white, but for overlays that fade
     float u, v;
 };
 static_assert(sizeof(GlyphVertex) == 24);
@@ -38,11 +38,12 @@ struct GlyphQuad {
     uint8_t code;
 };
 
-// Fills the four vertices in fan order (lowerLeft, upperLeft, upperRight, lowerRight). Returns
-// false, leaving `out` untouched, when the character has no glyph.
+// Fills the four vertices in fan order (lowerLeft, upperLeft, upperRight, lowerRight), each with
+// the colour `diffuse`, which the font's colours are multiplied by (the alpha stays the font's).
+// Returns false, leaving `out` untouched, when the character has no glyph.
 bool buildGlyphVertices(const Vec3& lowerLeft, const Vec3& upperLeft, const Vec3& upperRight,
                         const Vec3& lowerRight, uint8_t code, float insetU, float insetV,
-                        GlyphVertex out[4]);
+                        GlyphVertex out[4], uint32_t diffuse = 0xFFFFFFFF);
 
 // Draws one character on the quad with the given corners (fan order). A character without a
 // glyph draws nothing and touches no device state.

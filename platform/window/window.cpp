@@ -27,9 +27,38 @@ struct WindowState {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 } windowState;
 
-// The key code of window.h for a scancode; 0 for the keys the program does not use.
-int keyOf(SDL_Scancode code) {
-    switch (code) {
+// The key code of window.h for a key; 0 for the keys the program does not use. The arrows,
+// Space, Escape and the media keys by their place, the characters by what the layout makes of
+// them (+ is shifted = on some keyboards, a key of its own on others).
+int keyOf(const SDL_Keysym& key) {
+    switch (key.sym) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return keyPlus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return keyMinus;
+    case SDLK_m:
+        return keyM;
+    default:
+        break;
+    }
+    switch (key.scancode) {
+    case SDL_SCANCODE_AUDIOPLAY:
+        return keySpace;
+    case SDL_SCANCODE_AUDIONEXT:
+        return keyRight;
+    case SDL_SCANCODE_AUDIOPREV:
+        return keyLeft;
+    case SDL_SCANCODE_AUDIOSTOP:
+        return keyEscape;
+    case SDL_SCANCODE_AUDIOMUTE:
+        return keyM;
+    case SDL_SCANCODE_VOLUMEUP:
+        return keyPlus;
+    case SDL_SCANCODE_VOLUMEDOWN:
+        return keyMinus;
     case SDL_SCANCODE_LEFT:
         return keyLeft;
     case SDL_SCANCODE_UP:
@@ -147,7 +176,7 @@ void windowPollEvents() {
                 windowState.hidden = false;
         }
         if (event.type != SDL_KEYDOWN || event.key.repeat) continue;
-        if (int key = keyOf(event.key.keysym.scancode)) windowState.presses.push_back(key);
+        if (int key = keyOf(event.key.keysym)) windowState.presses.push_back(key);
     }
 }
 

@@ -31,6 +31,12 @@ constexpr int keyPeriod = 0xBE;
 constexpr int keyComma = 0xBC;
 constexpr int keyLeftBracket = 0xDB;
 constexpr int keyRightBracket = 0xDD;
+constexpr int keyPlus = 0xBB;  // + and the keypad's +
+constexpr int keyMinus = 0xBD; // - and the keypad's -
+constexpr int keyM = 0x4D;
+// The keyboard's media keys, where the system hands them to the window, read as the keys that do
+// the same: play/pause as Space, next and previous track as Right and Left, stop as Escape, mute
+// as m, volume up and down as + and -.
 
 struct WindowRequest {
     int width, height; // the window's size when it is not full screen

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/app.h"
@@ -194,6 +195,23 @@ TEST_F(FrameLoop, EscapeDuringFadeInShowsThePictureThenFadesOutAndExits) {
     EXPECT_EQ(fake.calls.back(), "free") << "the audio is freed before the process ends";
     uint64_t presents = gfxStats().presents;
     EXPECT_GE(presents, uint64_t(frames + 3)) << "the exit frame is still presented";
+}
+
+// The volume keys set the mixer's gain at once, and leaving fades out from the volume set, not
+// from full: no jump up at Escape.
+TEST_F(FrameLoop, VolumeKeysSetTheGainTheExitFadeStartsFrom) {
+    frame({keyMinus, keyMinus, keyMinus});
+    ASSERT_FALSE(fake.volumes.empty());
+    const float gain = fake.volumes.back();
+    EXPECT_NEAR(gain, std::pow(10.0f, -6.0f / 20.0f), 1e-5f);
+    frame({keyM});
+    EXPECT_EQ(fake.volumes.back(), 0.0f);
+    frame({keyM});
+    EXPECT_EQ(fake.volumes.back(), gain);
+    frame({keyEscape});
+    frame();
+    ASSERT_GT(state.input.fadeLevel, 0.0f);
+    EXPECT_FLOAT_EQ(fake.volumes.back(), gain * (1.0f - state.input.fadeLevel));
 }
 
 TEST_F(FrameLoop, FadeInLastsTwoSeconds) {

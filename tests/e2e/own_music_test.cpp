@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "music/song_level.h"
 #include "tests/music/own_modules.h"
+#include "tests/support/png_file.h"
 #include "tests/support/run_tool.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +141,66 @@ TEST_F(OwnMusic, SongsPlayLevelledUnlessNoLevel) {
     }
     EXPECT_NEAR(apart[0], 12.0, 1.0);
     EXPECT_LE(std::fabs(apart[1]), 2.0);
+}
+
+// + and - move the volume 2 dB a step between full and 60 dB below, m mutes and unmutes; each
+// change shows the level at the top right for a second and a half, and then the picture is the
+// show's again. Measured against the same run without keys.
+TEST_F(OwnMusic, VolumeKeysStepTwoDecibelsMuteAndShowTheLevel) {
+    struct Step {
+        double at;       // seconds, when the keys are pressed
+        const char* key; // pressed `presses` times in that frame
+        int presses;
+        double decibels; // the level after them; below -100 silent
+    };
+    const Step steps[] = {
+        {1, "minus", 1, -2},   {2, "minus", 2, -6},
+        {3, "plus", 4, 0}, // never above full
+        {4, "m", 1, -200},     {5, "m", 1, 0},
+        {6, "minus", 31, -60}, // the floor: 31 steps down reach no further
+    };
+    std::string keys;
+    for (const Step& step : steps)
+        for (int i = 0; i < step.presses; ++i)
+            keys += " --key " + std::to_string(step.at) + ":" + step.key;
+    const std::string common =
+        " --fps 10 --until 8.5 --shot 1.5 --shot 8 --loop --no-level " + loud.string() + " --wav ";
+    ToolRun plain = run(VANTREL_RENDER, "--out " + (temp.path / "plain").string() + common +
+                                            (temp.path / "plain.wav").string());
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ToolRun keyed = run(VANTREL_RENDER, "--out " + (temp.path / "keyed").string() + common +
+                                            (temp.path / "keyed.wav").string() + keys);
+    ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
+    const std::string reference = slurp(temp.path / "plain.wav"),
+                      sound = slurp(temp.path / "keyed.wav");
+    EXPECT_NEAR(rms(sound, 0.2, 0.9), rms(reference, 0.2, 0.9), 0.5) << "untouched before a key";
+    for (const Step& step : steps) {
+        SCOPED_TRACE("keys at " + std::to_string(step.at));
+        const double heard = rms(sound, step.at + 0.2, step.at + 0.9),
+                     full = rms(reference, step.at + 0.2, step.at + 0.9);
+        ASSERT_GT(full, 500);
+        if (step.decibels < -100)
+            EXPECT_EQ(heard, 0.0);
+        else
+            // 60 dB down the samples are a few 16-bit steps tall, each cut toward zero.
+            EXPECT_NEAR(20 * std::log10(heard / full), step.decibels,
+                        step.decibels < -50 ? 0.5 : 0.1);
+    }
+
+    // The overlay: at 1.5 s only the top right differs from the show, at 8 s (two seconds after
+    // the last change) nothing does.
+    const PngFile shown = loadPngFile((temp.path / "keyed" / "frame-1.500.png").string());
+    const PngFile show = loadPngFile((temp.path / "plain" / "frame-1.500.png").string());
+    ASSERT_EQ(shown.rgba.size(), show.rgba.size());
+    int inside = 0, outside = 0;
+    for (uint32_t y = 0; y < show.height; ++y)
+        for (uint32_t x = 0; x < show.width; ++x)
+            if (std::memcmp(shown.at(int(x), int(y)), show.at(int(x), int(y)), 3) != 0)
+                ++(x > show.width / 2 && y < show.height / 4 ? inside : outside);
+    EXPECT_GT(inside, 2000) << "the level is shown";
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(slurp(temp.path / "keyed" / "frame-8.000.png"),
+              slurp(temp.path / "plain" / "frame-8.000.png"));
 }
 
 TEST_F(OwnMusic, BadArgumentsAreReportedAndLeftOut) {

@@ -15,6 +15,14 @@ SDL_Event keyEvent(Uint32 type, SDL_Scancode code, Uint8 repeat = 0) {
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = repeat;
     event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return event;
+}
+
+// A press of the key the layout gives `sym`, wherever it lies.
+SDL_Event characterPress(SDL_Keycode sym, SDL_Scancode code) {
+    SDL_Event event = keyEvent(SDL_KEYDOWN, code);
+    event.key.keysym.sym = sym;
     return event;
 }
 
@@ -44,7 +52,26 @@ TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
          {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UP),
           keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN)},
          {keySpace, keyUp, keyDown}},
-        {"other keys left out", {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A)}, {}},
+        {"volume keys by their characters",
+         {characterPress(SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET),
+          characterPress(SDLK_EQUALS, SDL_SCANCODE_EQUALS),
+          characterPress(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS),
+          characterPress(SDLK_MINUS, SDL_SCANCODE_SLASH),
+          characterPress(SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS),
+          characterPress(SDLK_m, SDL_SCANCODE_SEMICOLON)},
+         {keyPlus, keyPlus, keyPlus, keyMinus, keyMinus, keyM}},
+        {"media keys as the keys that do the same",
+         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AUDIOPLAY),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AUDIONEXT),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AUDIOPREV),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AUDIOSTOP),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AUDIOMUTE),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_VOLUMEUP),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_VOLUMEDOWN)},
+         {keySpace, keyRight, keyLeft, keyEscape, keyM, keyPlus, keyMinus}},
+        {"other keys left out",
+         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A), characterPress(SDLK_a, SDL_SCANCODE_M)},
+         {}},
         {"a close request is Escape", {quitEvent()}, {keyEscape}},
         {"nothing new", {}, {}},
     };

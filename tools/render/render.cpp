@@ -6,7 +6,7 @@
 // Frame k runs with the timer reading round(k x 1000 / fps) ms. A shot at time T is frame
 // round(T x fps): DIR/frame-T.png (the back buffer) and, with --display-textures, DIR/display-T.png
 // (the display texture after that frame's stage A), T with three decimals. --key T:KEY presses KEY
-// (left, right, up, down, escape, space) at frame round(T x fps), once for each --key. The run ends
+// (render_options.cpp names the keys) at frame round(T x fps), once for each --key. The run ends
 // after the last shot or key, or at --until T, or when Escape ends the program. --report T prints,
 // every T seconds of scene time and at the end, the resident memory, the count of drawn vertices
 // with a non-finite position, and the longest stretch of silent audio so far (for long runs).

@@ -22,6 +22,9 @@ int keyCode(const std::string& name) {
     if (name == "comma") return keyComma;
     if (name == "bracketleft") return keyLeftBracket;
     if (name == "bracketright") return keyRightBracket;
+    if (name == "plus") return keyPlus;
+    if (name == "minus") return keyMinus;
+    if (name == "m") return keyM;
     return -1;
 }
 
@@ -85,7 +88,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
          }},
         {"--key", "T:KEY",
          "press KEY (left, right, up, down, escape, space, period, comma, "
-         "bracketleft, bracketright) at T seconds",
+         "bracketleft, bracketright, plus, minus, m) at T seconds",
          [&o](const char* value) {
              std::string k = value;
              size_t colon = k.find(':');
@@ -94,7 +97,7 @@ CommandLine renderCommandLine(RenderOptions& o) {
              if (code < 0)
                  return "--key: \"" + k.substr(colon + 1) +
                         "\" is not one of left, right, up, down, escape, space, period, comma, "
-                        "bracketleft, bracketright";
+                        "bracketleft, bracketright, plus, minus, m";
              double t = 0;
              std::string error = parseTime("--key", k.substr(0, colon).c_str(), t);
              if (error.empty()) o.keyTimes.push_back({t, code});

@@ -1,0 +1,279 @@
+// The real program as an MPRIS player on a session bus of the test's own (the test runs under
+// dbus-run-session) and in a window of an Xvfb of its own: the desktop sees its name, Identity
+// and Metadata, drives it with Next, PlayPause and Volume and hears of each change through
+// PropertiesChanged, and Stop fades it out and ends it with 0. A program that never took the
+// name fails the first step.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <systemd/sd-bus.h>
+
+#include "tests/support/x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* playerName = "org.mpris.MediaPlayer2.vantrel";
+constexpr const char* path = "/org/mpris/MediaPlayer2";
+constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
+constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
+
+// The properties named in the PropertiesChanged signals of the player's interface so far.
+std::set<std::string> changed;
+
+int onPropertiesChanged(sd_bus_message* m, void*, sd_bus_error*) {
+    const char* interface = nullptr;
+    if (sd_bus_message_read(m, "s", &interface) < 0 || std::string(interface) != playerInterface)
+        return 0;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return 0;
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* name = nullptr;
+        if (sd_bus_message_read(m, "s", &name) < 0 || sd_bus_message_skip(m, "v") < 0) return 0;
+        changed.insert(name);
+        sd_bus_message_exit_container(m);
+    }
+    return 0;
+}
+
+class MediaControls : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+            << "no session bus: the test runs under dbus-run-session";
+        std::string failure;
+        ASSERT_TRUE(x.start(failure)) << failure;
+        ASSERT_GE(sd_bus_open_user(&bus), 0);
+        ASSERT_GE(sd_bus_match_signal(bus, nullptr, nullptr, path,
+                                      "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                      onPropertiesChanged, nullptr),
+                  0);
+    }
+
+    // Starts the program in a window, its standard error into `errors`; with `busAddress` set,
+    // on that bus instead of the session's.
+    void start(const char* busAddress = nullptr) {
+        program = fork();
+        if (program == 0) {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (busAddress) {
+                setenv("DBUS_SESSION_BUS_ADDRESS", busAddress, 1);
+                unsetenv("XDG_RUNTIME_DIR");
+            }
+            freopen(errors.c_str(), "w", stderr);
+            execl(VANTREL_PROGRAM, VANTREL_PROGRAM, "--window", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(program, 0);
+    }
+
+    // Waits up to `seconds` for the program to end; its exit code, -1 when it did not end so.
+    int ended(double seconds) {
+        int status = -1;
+        if (!within(seconds, [&] { return waitpid(program, &status, WNOHANG) == program; }))
+            return -1;
+        program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string errorText() {
+        std::ifstream in(errors);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    void TearDown() override {
+        if (program > 0 && waitpid(program, nullptr, WNOHANG) == 0) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        sd_bus_flush_close_unref(bus);
+        std::remove(errors.c_str());
+    }
+
+    // Reads the bus for `seconds` or until `done` holds; whether it held.
+    template <typename Done> bool within(double seconds, Done done) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            while (sd_bus_process(bus, nullptr) > 0) {
+            }
+            sd_bus_wait(bus, 50000);
+        }
+        return true;
+    }
+
+    bool nameTaken() {
+        sd_bus_message* reply = nullptr;
+        int has = 0;
+        if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "NameHasOwner", nullptr, &reply, "s",
+                               playerName) >= 0)
+            sd_bus_message_read(reply, "b", &has);
+        sd_bus_message_unref(reply);
+        return has != 0;
+    }
+
+    std::string text(const char* interface, const char* name) {
+        char* value = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        int r = sd_bus_get_property_string(bus, playerName, path, interface, name, &error, &value);
+        EXPECT_GE(r, 0) << name << ": " << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        std::string s = value ? value : "";
+        free(value);
+        return s;
+    }
+
+    template <typename T> T trivial(const char* name, char type) {
+        T value{};
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        EXPECT_GE(sd_bus_get_property_trivial(bus, playerName, path, playerInterface, name, &error,
+                                              type, &value),
+                  0)
+            << name << ": " << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        return value;
+    }
+
+    struct Metadata {
+        std::string trackId, title, artist;
+        int64_t lengthUs = 0;
+    };
+
+    Metadata metadata() {
+        Metadata d;
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        int r = sd_bus_get_property(bus, playerName, path, playerInterface, "Metadata", &error,
+                                    &reply, "a{sv}");
+        EXPECT_GE(r, 0) << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        if (r < 0) return d;
+        sd_bus_message_enter_container(reply, 'a', "{sv}");
+        while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            sd_bus_message_read(reply, "s", &key);
+            const std::string k = key;
+            const char* s = nullptr;
+            if (k == "mpris:trackid" && sd_bus_message_read(reply, "v", "o", &s) >= 0)
+                d.trackId = s;
+            else if (k == "xesam:title" && sd_bus_message_read(reply, "v", "s", &s) >= 0)
+                d.title = s;
+            else if (k == "xesam:artist" && sd_bus_message_read(reply, "v", "as", 1, &s) >= 0)
+                d.artist = s;
+            else if (k == "mpris:length")
+                sd_bus_message_read(reply, "v", "x", &d.lengthUs);
+            else
+                sd_bus_message_skip(reply, "v");
+            sd_bus_message_exit_container(reply);
+        }
+        sd_bus_message_unref(reply);
+        return d;
+    }
+
+    void call(const char* method) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        EXPECT_GE(
+            sd_bus_call_method(bus, playerName, path, playerInterface, method, &error, nullptr, ""),
+            0)
+            << method << ": " << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+    }
+
+    // Calls `method` and waits until PropertiesChanged names `property`.
+    bool callAndHear(const char* method, const char* property) {
+        changed.clear();
+        call(method);
+        return within(5, [&] { return changed.count(property) > 0; });
+    }
+
+    XServer x;
+    sd_bus* bus = nullptr;
+    pid_t program = -1;
+    const std::string errors = "/tmp/media-controls-" + std::to_string(getpid()) + ".err";
+};
+
+TEST_F(MediaControls, TheDesktopSeesAndDrivesThePlayer) {
+    start();
+    ASSERT_TRUE(within(30, [&] { return nameTaken(); })) << playerName << " never appeared";
+    EXPECT_EQ(text(rootInterface, "Identity"), "Vantrel");
+    EXPECT_TRUE(trivial<int>("CanGoNext", 'b'));
+    EXPECT_TRUE(trivial<int>("CanPause", 'b'));
+
+    // The first song, "kestryn - skyline drive", as artist and title.
+    const Metadata first = metadata();
+    EXPECT_EQ(first.title, "skyline drive");
+    EXPECT_EQ(first.artist, "kestryn");
+    EXPECT_EQ(first.trackId, "/org/vantrel/track/0");
+    EXPECT_GT(first.lengthUs, 60'000'000);
+    EXPECT_EQ(text(playerInterface, "PlaybackStatus"), "Playing");
+
+    ASSERT_TRUE(callAndHear("Next", "Metadata")) << "no PropertiesChanged after Next";
+    const Metadata second = metadata();
+    EXPECT_EQ(second.title, "wire walk");
+    EXPECT_EQ(second.trackId, "/org/vantrel/track/1");
+
+    // Paused, the display's time stands still: Position is the time it shows.
+    ASSERT_TRUE(callAndHear("PlayPause", "PlaybackStatus")) << "no PropertiesChanged on pausing";
+    EXPECT_EQ(text(playerInterface, "PlaybackStatus"), "Paused");
+    const int64_t pausedAt = trivial<int64_t>("Position", 'x');
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(trivial<int64_t>("Position", 'x'), pausedAt);
+    ASSERT_TRUE(callAndHear("PlayPause", "PlaybackStatus"));
+    EXPECT_EQ(text(playerInterface, "PlaybackStatus"), "Playing");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(trivial<int64_t>("Position", 'x'), pausedAt + 200'000) << "the time runs again";
+
+    // The volume round-trips, and a set beyond full is full.
+    struct VolumeCase {
+        double set, read;
+    };
+    for (const VolumeCase& c : {VolumeCase{0.5, 0.5}, VolumeCase{0.0, 0.0}, VolumeCase{2.0, 1.0},
+                                VolumeCase{0.25, 0.25}}) {
+        SCOPED_TRACE("Volume " + std::to_string(c.set));
+        changed.clear();
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        EXPECT_GE(sd_bus_set_property(bus, playerName, path, playerInterface, "Volume", &error, "d",
+                                      c.set),
+                  0)
+            << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        EXPECT_TRUE(within(5, [&] { return changed.count("Volume") > 0; }))
+            << "no PropertiesChanged for the volume";
+        EXPECT_NEAR(trivial<double>("Volume", 'd'), c.read, 1e-5);
+    }
+
+    // Stop fades out as Escape does, then the program ends with 0.
+    const auto stopped = Clock::now();
+    call("Stop");
+    EXPECT_EQ(ended(10), 0) << "Stop did not end the program with 0: " << errorText();
+    const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+    EXPECT_GT(seconds, 0.4) << "ended before its fade";
+}
+
+// Without a bus the show runs as ever and says nothing of it.
+TEST_F(MediaControls, NoBusNoError) {
+    start("unix:path=/nonexistent/bus");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_FALSE(nameTaken());
+    ASSERT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the program ended: " << errorText();
+    kill(program, SIGTERM); // a close request: Escape
+    EXPECT_EQ(ended(10), 0);
+    const std::string said = errorText();
+    EXPECT_EQ(said.find("bus"), std::string::npos) << said;
+    EXPECT_EQ(said.find("MPRIS"), std::string::npos) << said;
+}
+
+} // namespace
