@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "scene/state.h" // PlaylistEntry
 
 struct EmbeddedAsset;
 
@@ -50,11 +51,18 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
 
 // Where the frame reads the keyboard, after the frame has been presented: `poll` (may be null)
 // runs once, then `presses` gives the keys pressed since the previous frame's poll (virtual-key
-// codes of window.h), in order, each press once.
+// codes of window.h), in order, each press once, and `drops` (may be null) the files and
+// folders dropped onto the window since then.
 struct KeySource {
     void (*poll)();
     const std::vector<int>& (*presses)();
+    const std::vector<std::string>& (*drops)() = nullptr;
 };
+
+// Files and folders dropped onto the window, taken in as the command line's are (the same checks
+// and levels, a line on standard error for each left out): added to the end of the user's
+// playlist, or in place of the built-in songs. Empty when none of them holds a playable module.
+std::vector<PlaylistEntry> takeDroppedMusic(const std::vector<std::string>& paths);
 
 // The desktop's media controls (MPRIS on Linux) for the program's frame loop: offered once the
 // show runs, where the desktop has them (quietly nothing where not).

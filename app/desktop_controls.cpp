@@ -96,5 +96,5 @@ void openDesktopControls() {
 }
 
 KeySource desktopKeySource() {
-    return {pollWindowAndControls, polledPresses};
+    return {pollWindowAndControls, polledPresses, windowDroppedPaths};
 }

@@ -177,6 +177,13 @@ void switchSong(int direction) {
     switchedSong(stepSong(direction), false, direction);
 }
 
+// Dropped files and folders: their first playable module plays at once.
+void takeDrops(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    std::vector<PlaylistEntry> entries = takeDroppedMusic(paths);
+    if (!entries.empty()) switchedSong(playAddedSongs(std::move(entries)), false, +1);
+}
+
 // Each press in the order it came: two presses of a key in one frame act twice.
 void handleKeys(const std::vector<int>& presses) {
     bool next = false;
@@ -204,6 +211,7 @@ void handleKeys(const std::vector<int>& presses) {
 // The part of a frame after its picture: keyboard, song switching, the exit check.
 bool endFrame(const KeySource& keys) {
     if (keys.poll) keys.poll();
+    if (keys.drops) takeDrops(keys.drops());
     handleKeys(keys.presses());
     // Leaving, the music fades with the picture: silent when the picture is black.
     if (state.input.exiting)

@@ -8,6 +8,10 @@
 int takeOwnMusic(const char* program, const std::vector<std::string>& paths, bool recursive,
                  bool loop, bool level, bool list, const PlayOrderOptions& order) {
     setPlayOrder(order.shuffle, RepeatMode(order.repeat), order.seed);
+    // Kept for files dropped onto the show later.
+    state.music.levelling = level;
+    state.playlist.recursive = recursive;
+    state.playlist.loop = loop;
     if (paths.empty() && !list) return -1;
     std::vector<std::string> problems;
     std::vector<PlaylistEntry> entries =
@@ -25,6 +29,16 @@ int takeOwnMusic(const char* program, const std::vector<std::string>& paths, boo
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     useOwnPlaylist(std::move(entries), loop);
-    state.music.levelling = level;
     return -1;
+}
+
+std::vector<PlaylistEntry> takeDroppedMusic(const std::vector<std::string>& paths) {
+    std::vector<std::string> problems;
+    std::vector<PlaylistEntry> entries = buildPlaylist(paths, state.playlist.recursive, problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "vantrel: %s; left out\n", problem.c_str());
+    if (entries.empty() && !paths.empty())
+        std::fprintf(stderr, "vantrel: none of the files and folders dropped holds a playable "
+                             "module\n");
+    return entries;
 }

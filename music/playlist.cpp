@@ -173,3 +173,24 @@ bool playFirstSong() {
     currentOrder();
     return playFrom(0, +1, -1);
 }
+
+bool playAddedSongs(std::vector<PlaylistEntry> entries) {
+    DemoState::Playlist& p = state.playlist;
+    int previous = state.music.currentSong, first = int(p.entries.size());
+    if (!p.own) {
+        useOwnPlaylist(std::move(entries), p.loop);
+        p.order.clear(); // made afresh for the new rows
+        previous = -1;
+        first = 0;
+    } else {
+        // The added rows come last in the order as it stands, so that the rest of it stays.
+        std::vector<int>& order = currentOrder();
+        for (PlaylistEntry& entry : entries) {
+            order.push_back(int(p.entries.size()));
+            p.entries.push_back(std::move(entry));
+        }
+    }
+    const std::vector<int>& order = currentOrder();
+    const auto at = std::find(order.begin(), order.end(), first);
+    return playFrom(int(at - order.begin()), +1, previous);
+}

@@ -41,6 +41,10 @@ bool advanceSong(bool& ended);
 // Plays the first entry that loads, from entry 0 on, leaving out the ones that do not; false
 // when none does.
 bool playFirstSong();
+// Adds `entries` (not empty) to the end of the user's playlist (and of its play order as it
+// stands), or makes them the playlist in place of the built-in songs, and plays the first of them
+// that loads, as stepSong does. False when no entry is left to play.
+bool playAddedSongs(std::vector<PlaylistEntry> entries);
 
 // The window as the song list draws it this frame.
 PlaylistWindow playlistWindow();

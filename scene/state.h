@@ -165,8 +165,9 @@ struct DemoState {
     // The playlist of the user's own modules (music/playlist.cpp): written by start-up and the
     // song switch, read by the song list; main thread.
     struct Playlist {
-        bool own; // the user's modules play instead of the built-in songs
-        bool loop;
+        bool own;       // the user's modules play instead of the built-in songs
+        bool loop;      // each of the user's modules loops until a key (--loop)
+        bool recursive; // folders are taken with the folders below them (--recursive)
         std::vector<PlaylistEntry> entries;
         PlaylistWindow window;
         // The order the rows play in (music/playlist.cpp): rows, each once a pass.

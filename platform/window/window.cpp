@@ -22,8 +22,11 @@ namespace {
 
 struct WindowState {
     SDL_Window* window;
-    std::vector<int> presses; // during the last poll, in order
-    bool hidden;              // hidden or minimised, as of the last poll
+    std::vector<int> presses;          // during the last poll, in order
+    std::vector<std::string> dropped;  // drops completed during the last poll, in order
+    std::vector<std::string> dropping; // the paths of a drop still coming
+    bool inDrop;                       // between a drop's begin and its completion
+    bool hidden;                       // hidden or minimised, as of the last poll
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 } windowState;
 
@@ -162,11 +165,38 @@ void windowHideCursor() {
     SDL_ShowCursor(SDL_DISABLE);
 }
 
+namespace {
+
+// A drop's events: its begin, its files (a folder is a file too), its completion. A file
+// without a begin (as from older drivers) is a drop of its own.
+void takeDropEvent(const SDL_Event& event) {
+    WindowState& w = windowState;
+    if (event.type == SDL_DROPBEGIN) {
+        w.inDrop = true;
+        w.dropping.clear();
+    } else if (event.type == SDL_DROPFILE && event.drop.file) {
+        w.dropping.push_back(event.drop.file);
+        SDL_free(event.drop.file);
+    }
+    if (event.type == SDL_DROPCOMPLETE || (event.type == SDL_DROPFILE && !w.inDrop)) {
+        w.inDrop = false;
+        for (std::string& path : w.dropping)
+            w.dropped.push_back(std::move(path));
+        w.dropping.clear();
+    }
+}
+
+} // namespace
+
 void windowPollEvents() {
     windowState.presses.clear();
+    windowState.dropped.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) windowState.presses.push_back(keyEscape);
+        if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE ||
+            event.type == SDL_DROPCOMPLETE)
+            takeDropEvent(event);
         if (event.type == SDL_WINDOWEVENT) {
             const Uint8 what = event.window.event;
             if (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_MINIMIZED)
@@ -182,6 +212,10 @@ void windowPollEvents() {
 
 const std::vector<int>& windowKeyPresses() {
     return windowState.presses;
+}
+
+const std::vector<std::string>& windowDroppedPaths() {
+    return windowState.dropped;
 }
 
 bool windowHidden() {

@@ -64,6 +64,10 @@ void windowPollEvents();
 // once, so that two quick presses in one frame count as two, and a key held down (the system's
 // auto-repeat) once.
 const std::vector<int>& windowKeyPresses();
+// The files and folders dropped onto the window whose drops were completed during the last poll,
+// in the order dropped (UTF-8 paths). A drop that the window system hands over across two polls
+// comes whole in the later one.
+const std::vector<std::string>& windowDroppedPaths();
 // Whether the window is hidden or minimised, as of the last poll: nothing drawn would show.
 bool windowHidden();
 // Waits until an event comes or `milliseconds` pass, leaving the event for the next poll.

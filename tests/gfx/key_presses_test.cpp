@@ -1,6 +1,7 @@
 // The window layer's key presses from SDL's events, with no display: SDL's event queue alone.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,12 +33,22 @@ SDL_Event quitEvent() {
     return event;
 }
 
-TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
+SDL_Event dropEvent(Uint32 type, const char* path = nullptr) {
+    SDL_Event event{};
+    event.type = type;
+    event.drop.file = path ? SDL_strdup(path) : nullptr; // freed by the poll
+    return event;
+}
+
+// Each poll gives its key presses and, once a drop is complete, its paths in order, also when a
+// drop's events are split between two polls; a file without a begin is a drop of its own.
+TEST(KeyPresses, EachPressAndDropOfAPollInOrderAndNoRepeats) {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     struct Case {
         const char* name;
         std::vector<SDL_Event> events;
         std::vector<int> presses;
+        std::vector<std::string> dropped = {};
     };
     const Case cases[] = {
         {"two quick presses",
@@ -73,6 +84,18 @@ TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
          {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A), characterPress(SDLK_a, SDL_SCANCODE_M)},
          {}},
         {"a close request is Escape", {quitEvent()}, {keyEscape}},
+        {"two files in one drop, a key between",
+         {dropEvent(SDL_DROPBEGIN), dropEvent(SDL_DROPFILE, "/m/a.xm"),
+          keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), dropEvent(SDL_DROPFILE, "/m/b folder"),
+          dropEvent(SDL_DROPCOMPLETE)},
+         {keySpace},
+         {"/m/a.xm", "/m/b folder"}},
+        {"a drop begun", {dropEvent(SDL_DROPBEGIN), dropEvent(SDL_DROPFILE, "/m/c.it")}, {}},
+        {"and completed in the next poll",
+         {dropEvent(SDL_DROPFILE, "/m/d.s3m"), dropEvent(SDL_DROPCOMPLETE)},
+         {},
+         {"/m/c.it", "/m/d.s3m"}},
+        {"a file without a begin", {dropEvent(SDL_DROPFILE, "/m/e.mod")}, {}, {"/m/e.mod"}},
         {"nothing new", {}, {}},
     };
     for (const Case& c : cases) {
@@ -81,6 +104,7 @@ TEST(KeyPresses, EachPressOfAPollInOrderAndNoRepeats) {
             ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         windowPollEvents();
         EXPECT_EQ(windowKeyPresses(), c.presses);
+        EXPECT_EQ(windowDroppedPaths(), c.dropped);
     }
     SDL_Quit();
 }

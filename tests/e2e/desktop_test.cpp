@@ -1,8 +1,9 @@
-// The real program as an MPRIS player on a session bus of the test's own (the test runs under
-// dbus-run-session) and in a window of an Xvfb of its own: the desktop sees its name, Identity
-// and Metadata, drives it with Next, PlayPause and Volume and hears of each change through
-// PropertiesChanged, and Stop fades it out and ends it with 0. A program that never took the
-// name fails the first step.
+// The real program on the desktop, in a window of an Xvfb of its own and on a session bus of the
+// test's own (the test runs under dbus-run-session). As an MPRIS player: the desktop sees its
+// name, Identity and Metadata, drives it with Next, PlayPause and Volume and hears of each change
+// through PropertiesChanged, and Stop fades it out and ends it with 0; a program that never took
+// the name fails the first step. Files dropped onto its window by an X client (the XDND protocol,
+// as file managers drop) become its playlist, seen through the player's Metadata.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,14 +21,19 @@
 
 #include <systemd/sd-bus.h>
 
+#include "tests/music/own_modules.h"
 #include "tests/support/x_server.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* playerName = "org.mpris.MediaPlayer2.vantrel";
-constexpr const char* path = "/org/mpris/MediaPlayer2";
+constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
 
@@ -48,6 +54,119 @@ int onPropertiesChanged(sd_bus_message* m, void*, sd_bus_error*) {
     return 0;
 }
 
+// The first window under `parent` named `name`.
+Window findWindow(Display* d, Window parent, const char* name) {
+    char* own = nullptr;
+    if (XFetchName(d, parent, &own) && own) {
+        const bool found = std::string(own) == name;
+        XFree(own);
+        if (found) return parent;
+    }
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(d, parent, &root, &up, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = findWindow(d, children[i], name);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// Drops `paths` onto the window named `name` as a file manager does (XDND: enter, position, drop,
+// the paths handed over as a text/uri-list, finished). Empty when the window took the drop, else
+// what went wrong.
+std::string dropFiles(const char* name, const std::vector<std::string>& paths) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return "no display";
+    auto atom = [d](const char* n) { return XInternAtom(d, n, False); };
+    const Atom aware = atom("XdndAware"), enter = atom("XdndEnter"),
+               position = atom("XdndPosition"), status = atom("XdndStatus"),
+               drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+               selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
+               uriList = atom("text/uri-list");
+    std::string failure;
+    const Window target = findWindow(d, DefaultRootWindow(d), name);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* version = nullptr;
+    if (!target) failure = std::string("no window named ") + name;
+    else if (XGetWindowProperty(d, target, aware, 0, 1, False, XA_ATOM, &type, &format, &items,
+                                &after, &version) != Success ||
+             items == 0)
+        failure = "the window takes no drops (no XdndAware)";
+    if (version) XFree(version);
+    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    auto send = [&](Atom message, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = message;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(source);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(d, target, False, NoEventMask, &e);
+        XFlush(d);
+    };
+    std::string uris;
+    for (const std::string& path : paths)
+        uris += "file://" + path + "\r\n";
+    // The source answers the target until it reports the drop finished (or 10 s pass).
+    auto await = [&](Atom message, bool& accepted) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end) {
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type == SelectionRequest) {
+                    const XSelectionRequestEvent& r = e.xselectionrequest;
+                    XEvent reply{};
+                    reply.xselection = {SelectionNotify, 0, True, d, r.requestor, r.selection,
+                                        r.target, None, r.time};
+                    if (r.target == uriList) {
+                        XChangeProperty(d, r.requestor, r.property, uriList, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(uris.data()),
+                                        int(uris.size()));
+                        reply.xselection.property = r.property;
+                    }
+                    XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+                    XFlush(d);
+                }
+                if (e.type == ClientMessage && e.xclient.message_type == message) {
+                    accepted = (e.xclient.data.l[1] & 1) != 0;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    if (failure.empty()) {
+        XSetSelectionOwner(d, selection, source, CurrentTime);
+        send(enter, 5L << 24, long(uriList), 0, 0);
+        send(position, 0, 10 << 16 | 10, CurrentTime, long(copy));
+        bool accepted = false;
+        if (!await(status, accepted))
+            failure = "no XdndStatus";
+        else if (!accepted)
+            failure = "the window refused the drop";
+        else {
+            send(drop, 0, CurrentTime, 0, 0);
+            if (!await(finished, accepted))
+                failure = "no XdndFinished";
+            else if (!accepted)
+                failure = "the drop did not finish";
+        }
+    }
+    XDestroyWindow(d, source);
+    XCloseDisplay(d);
+    return failure;
+}
+
 class MediaControls : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,7 +175,7 @@ class MediaControls : public ::testing::Test {
         std::string failure;
         ASSERT_TRUE(x.start(failure)) << failure;
         ASSERT_GE(sd_bus_open_user(&bus), 0);
-        ASSERT_GE(sd_bus_match_signal(bus, nullptr, nullptr, path,
+        ASSERT_GE(sd_bus_match_signal(bus, nullptr, nullptr, objectPath,
                                       "org.freedesktop.DBus.Properties", "PropertiesChanged",
                                       onPropertiesChanged, nullptr),
                   0);
@@ -128,7 +247,7 @@ class MediaControls : public ::testing::Test {
     std::string text(const char* interface, const char* name) {
         char* value = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        int r = sd_bus_get_property_string(bus, playerName, path, interface, name, &error, &value);
+        int r = sd_bus_get_property_string(bus, playerName, objectPath, interface, name, &error, &value);
         EXPECT_GE(r, 0) << name << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
         std::string s = value ? value : "";
@@ -139,7 +258,7 @@ class MediaControls : public ::testing::Test {
     template <typename T> T trivial(const char* name, char type) {
         T value{};
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        EXPECT_GE(sd_bus_get_property_trivial(bus, playerName, path, playerInterface, name, &error,
+        EXPECT_GE(sd_bus_get_property_trivial(bus, playerName, objectPath, playerInterface, name, &error,
                                               type, &value),
                   0)
             << name << ": " << (error.message ? error.message : "");
@@ -156,7 +275,7 @@ class MediaControls : public ::testing::Test {
         Metadata d;
         sd_bus_message* reply = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        int r = sd_bus_get_property(bus, playerName, path, playerInterface, "Metadata", &error,
+        int r = sd_bus_get_property(bus, playerName, objectPath, playerInterface, "Metadata", &error,
                                     &reply, "a{sv}");
         EXPECT_GE(r, 0) << (error.message ? error.message : "");
         sd_bus_error_free(&error);
@@ -186,7 +305,7 @@ class MediaControls : public ::testing::Test {
     void call(const char* method) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         EXPECT_GE(
-            sd_bus_call_method(bus, playerName, path, playerInterface, method, &error, nullptr, ""),
+            sd_bus_call_method(bus, playerName, objectPath, playerInterface, method, &error, nullptr, ""),
             0)
             << method << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
@@ -245,7 +364,7 @@ TEST_F(MediaControls, TheDesktopSeesAndDrivesThePlayer) {
         SCOPED_TRACE("Volume " + std::to_string(c.set));
         changed.clear();
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        EXPECT_GE(sd_bus_set_property(bus, playerName, path, playerInterface, "Volume", &error, "d",
+        EXPECT_GE(sd_bus_set_property(bus, playerName, objectPath, playerInterface, "Volume", &error, "d",
                                       c.set),
                   0)
             << (error.message ? error.message : "");
@@ -274,6 +393,47 @@ TEST_F(MediaControls, NoBusNoError) {
     const std::string said = errorText();
     EXPECT_EQ(said.find("bus"), std::string::npos) << said;
     EXPECT_EQ(said.find("MPRIS"), std::string::npos) << said;
+}
+
+} // namespace
+
+namespace {
+
+// Dropped onto the built-in show, modules replace its songs and the first plays; dropped onto the
+// user's playlist, they are added at its end and the first of them plays. A file that is no
+// module is named and left out.
+TEST_F(MediaControls, DroppedFilesBecomeThePlaylist) {
+    TempFolder temp("dropped");
+    // Speed 31: a pass lasts 20 s, so that no song ends by itself meanwhile.
+    writeModule(temp.path / "a.xm", beatXm("First Beat", 31));
+    writeModule(temp.path / "b.xm", beatXm("Second Beat", 31));
+    writeModule(temp.path / "more" / "c.xm", beatXm("Third Beat", 31));
+    std::ofstream(temp.path / "notes.txt") << "no module";
+    start();
+    ASSERT_TRUE(within(30, [&] { return nameTaken(); })) << playerName << " never appeared";
+    EXPECT_EQ(metadata().title, "skyline drive");
+    auto titleBecomes = [&](const std::string& title) {
+        return within(10, [&] { return metadata().title == title; });
+    };
+
+    ASSERT_EQ(dropFiles("Vantrel", {(temp.path / "a.xm").string(),
+                                    (temp.path / "notes.txt").string(),
+                                    (temp.path / "b.xm").string()}),
+              "");
+    EXPECT_TRUE(titleBecomes("first beat")) << errorText();
+    EXPECT_NE(errorText().find("notes.txt"), std::string::npos) << errorText();
+    call("Next");
+    EXPECT_TRUE(titleBecomes("second beat"));
+    call("Next");
+    EXPECT_TRUE(titleBecomes("first beat")) << "the built-in songs are gone";
+
+    ASSERT_EQ(dropFiles("Vantrel", {(temp.path / "more").string()}), "");
+    EXPECT_TRUE(titleBecomes("third beat")) << errorText();
+    EXPECT_EQ(metadata().trackId, "/org/vantrel/track/2");
+    call("Next");
+    EXPECT_TRUE(titleBecomes("first beat")) << "added at the end";
+    call("Stop");
+    EXPECT_EQ(ended(10), 0);
 }
 
 } // namespace
