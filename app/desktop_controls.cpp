@@ -1,6 +1,6 @@
 // The desktop's media controls for the program: what plays, handed to the controls each frame,
 // and their requests carried out as the keys would.
-#include <cstring>
+#include <algorithm>
 
 #include "app/app.h"
 #include "music/music.h"
@@ -8,15 +8,8 @@
 #include "platform/media/media_controls.h"
 #include "platform/window/window.h"
 #include "scene/state.h"
-#include "text/display_line.h"
 
 namespace {
-
-uint32_t songLengthMs(int index) {
-    if (ownPlaylist()) return state.playlist.entries[size_t(index)].lengthMs;
-    const std::vector<uint32_t>& lengths = state.desktop.builtInLengthMs;
-    return size_t(index) < lengths.size() ? lengths[size_t(index)] : 0;
-}
 
 MediaStatus currentStatus() {
     const DemoState::Music& music = state.music;
@@ -28,13 +21,32 @@ MediaStatus currentStatus() {
         status.artist = status.title.substr(0, dash);
         status.title = status.title.substr(dash + 3);
     }
-    status.lengthUs = int64_t(songLengthMs(music.currentSong)) * 1000;
-    status.positionUs = int64_t(double(displayLineElapsed()) * 1e6);
+    status.lengthUs = int64_t(double(songLength()) * 1e6);
+    status.positionUs = int64_t(double(songPosition()) * 1e6);
     status.paused = music.paused;
     status.stopped = state.input.exiting;
     status.volume = volumeGain();
-    status.canSeek = false;
+    status.canSeek = true;
     return status;
+}
+
+// A seek to `seconds` into the song, as the seek keys make; past the song's end it is the next
+// song, as the desktop expects.
+void seekTo(double seconds, std::vector<int>& presses) {
+    if (seconds >= double(songLength()))
+        presses.push_back(keyRight);
+    else
+        seekSong(float(std::max(0.0, seconds)));
+}
+
+// Every seek within a song, by a key or by the controls, is announced once its frame is done.
+void announceSeeks() {
+    DemoState::DesktopControls& desktop = state.desktop;
+    const DemoState::Music& music = state.music;
+    if (desktop.seekedSong == music.currentSong && desktop.seekedSeconds != music.seekedSeconds)
+        mediaControlsSeeked(int64_t(double(songPosition()) * 1e6));
+    desktop.seekedSong = music.currentSong;
+    desktop.seekedSeconds = music.seekedSeconds;
 }
 
 // The requests as the keys that do the same; the volume is set at once.
@@ -67,8 +79,11 @@ void takeRequests(const std::vector<MediaRequest>& requests, std::vector<int>& p
             setVolumeGain(float(r.volume));
             break;
         case MediaRequestKind::seek:
+            seekTo(double(songPosition()) + double(r.microseconds) * 1e-6, presses);
+            break;
         case MediaRequestKind::setPosition:
-            break; // not offered (canSeek)
+            if (r.track == state.music.currentSong) seekTo(double(r.microseconds) * 1e-6, presses);
+            break;
         }
     }
 }
@@ -78,6 +93,7 @@ void pollWindowAndControls() {
     std::vector<int>& presses = state.desktop.presses;
     presses = windowKeyPresses();
     std::vector<MediaRequest> requests;
+    announceSeeks();
     mediaControlsServe(currentStatus(), requests);
     takeRequests(requests, presses);
 }
@@ -89,9 +105,6 @@ const std::vector<int>& polledPresses() {
 } // namespace
 
 void openDesktopControls() {
-    if (!ownPlaylist())
-        for (const PlaylistEntry& entry : builtInPlaylist())
-            state.desktop.builtInLengthMs.push_back(entry.lengthMs);
     mediaControlsOpen("vantrel", "Vantrel", "vantrel");
 }
 

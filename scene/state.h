@@ -207,8 +207,9 @@ struct DemoState {
     // The desktop's media controls (app/desktop_controls.cpp), kept by the program's poll;
     // main thread.
     struct DesktopControls {
-        std::vector<uint32_t> builtInLengthMs; // milliseconds of one pass of each built-in song
         std::vector<int> presses; // this poll's keys: the window's, then the controls' requests
+        int32_t seekedSong;       // the song and its seekedSeconds as the controls last saw
+        float seekedSeconds;      // them: a change within one song is a seek to announce
     } desktop;
 
     // Written by start-up (the model's meshes), read by the model pass; main thread.

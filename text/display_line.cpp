@@ -12,19 +12,15 @@ int formatDisplayLine(const char* title, float elapsed, char (&line)[displayLine
     return n < 0 ? 0 : std::min(n, int(displayLineCapacity) - 1);
 }
 
-float displayLineElapsed() {
-    const DemoState::Music& music = state.music;
-    // While paused the time stands at the moment the pause began.
-    const float now = music.paused ? music.pausedAt : float(state.clock.sceneTime);
-    return now - music.songStartTime - music.pausedSeconds + music.seekedSeconds;
-}
-
 void drawDisplayLine() {
     const float t = state.clock.sceneTime;
     const DemoState::Music& music = state.music;
+    // While paused the time stands at the moment the pause began.
+    const float now = music.paused ? music.pausedAt : t;
     char line[displayLineCapacity];
-    const int n =
-        formatDisplayLine(music.currentTitle ? music.currentTitle : "", displayLineElapsed(), line);
+    const int n = formatDisplayLine(
+        music.currentTitle ? music.currentTitle : "",
+        now - music.songStartTime - music.pausedSeconds + music.seekedSeconds, line);
     const FontTexture& font = state.gfx.displayFont;
     forEachDisplayLineGlyph(line, n, t, [&](const GlyphQuad& quad) {
         drawGlyph(quad, font.texture, font.insetU, font.insetV);

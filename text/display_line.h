@@ -16,9 +16,6 @@ constexpr size_t displayLineCapacity = 96;
 // seconds) into `line` and returns its length.
 int formatDisplayLine(const char* title, float elapsed, char (&line)[displayLineCapacity]);
 
-// Seconds the current song has played, as the display line shows them: paused time left out.
-float displayLineElapsed();
-
 // Calls `visit`(const GlyphQuad&) for every non-space slot of the line at scene time t, in slot
 // order. Lines up to 25 characters stand still, centred on x = 0; longer ones run through 33
 // slots at 2.4 characters per second. The glyph's lower edge lies at the larger y.

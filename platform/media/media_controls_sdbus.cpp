@@ -7,7 +7,6 @@
 
 #include <systemd/sd-bus.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -47,7 +46,8 @@ template <MediaRequestKind kind> int plainMethod(sd_bus_message* message, void*,
     return sd_bus_reply_method_return(message, "");
 }
 
-int raise(sd_bus_message* message, void*, sd_bus_error*) {
+// CanRaise is false: the show does not bring its window forward, and the call does nothing.
+int raiseNothing(sd_bus_message* message, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(message, "");
 }
 
@@ -163,7 +163,7 @@ constexpr uint64_t emitsChange = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 
 const sd_bus_vtable rootTable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Raise", "", "", raise, 0),
+    SD_BUS_METHOD("Raise", "", "", raiseNothing, 0),
     SD_BUS_METHOD("Quit", "", "", plainMethod<MediaRequestKind::quit>, 0),
     SD_BUS_PROPERTY("CanQuit", "b", (answer<'b', yes>), 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("CanRaise", "b", (answer<'b', no>), 0, SD_BUS_VTABLE_PROPERTY_CONST),

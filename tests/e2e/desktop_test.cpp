@@ -1,7 +1,8 @@
 // The real program on the desktop, in a window of an Xvfb of its own and on a session bus of the
 // test's own (the test runs under dbus-run-session). As an MPRIS player: the desktop sees its
 // name, Identity and Metadata, drives it with Next, PlayPause and Volume and hears of each change
-// through PropertiesChanged, and Stop fades it out and ends it with 0; a program that never took
+// through PropertiesChanged, Seek and SetPosition move it within the song (announced by Seeked),
+// and Stop fades it out and ends it with 0; a program that never took
 // the name fails the first step. Files dropped onto its window by an X client (the XDND protocol,
 // as file managers drop) become its playlist, seen through the player's Metadata.
 #include <gtest/gtest.h>
@@ -91,7 +92,8 @@ std::string dropFiles(const char* name, const std::vector<std::string>& paths) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* version = nullptr;
-    if (!target) failure = std::string("no window named ") + name;
+    if (!target)
+        failure = std::string("no window named ") + name;
     else if (XGetWindowProperty(d, target, aware, 0, 1, False, XA_ATOM, &type, &format, &items,
                                 &after, &version) != Success ||
              items == 0)
@@ -125,8 +127,8 @@ std::string dropFiles(const char* name, const std::vector<std::string>& paths) {
                 if (e.type == SelectionRequest) {
                     const XSelectionRequestEvent& r = e.xselectionrequest;
                     XEvent reply{};
-                    reply.xselection = {SelectionNotify, 0, True, d, r.requestor, r.selection,
-                                        r.target, None, r.time};
+                    reply.xselection = {SelectionNotify, 0,        True, d,     r.requestor,
+                                        r.selection,     r.target, None, r.time};
                     if (r.target == uriList) {
                         XChangeProperty(d, r.requestor, r.property, uriList, 8, PropModeReplace,
                                         reinterpret_cast<const unsigned char*>(uris.data()),
@@ -167,6 +169,15 @@ std::string dropFiles(const char* name, const std::vector<std::string>& paths) {
     return failure;
 }
 
+// The positions of the Seeked signals so far, microseconds.
+std::vector<int64_t> seeked;
+
+int onSeeked(sd_bus_message* m, void*, sd_bus_error*) {
+    int64_t position = 0;
+    if (sd_bus_message_read(m, "x", &position) >= 0) seeked.push_back(position);
+    return 0;
+}
+
 class MediaControls : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -178,6 +189,9 @@ class MediaControls : public ::testing::Test {
         ASSERT_GE(sd_bus_match_signal(bus, nullptr, nullptr, objectPath,
                                       "org.freedesktop.DBus.Properties", "PropertiesChanged",
                                       onPropertiesChanged, nullptr),
+                  0);
+        ASSERT_GE(sd_bus_match_signal(bus, nullptr, nullptr, objectPath, playerInterface, "Seeked",
+                                      onSeeked, nullptr),
                   0);
     }
 
@@ -247,7 +261,8 @@ class MediaControls : public ::testing::Test {
     std::string text(const char* interface, const char* name) {
         char* value = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        int r = sd_bus_get_property_string(bus, playerName, objectPath, interface, name, &error, &value);
+        int r = sd_bus_get_property_string(bus, playerName, objectPath, interface, name, &error,
+                                           &value);
         EXPECT_GE(r, 0) << name << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
         std::string s = value ? value : "";
@@ -258,8 +273,8 @@ class MediaControls : public ::testing::Test {
     template <typename T> T trivial(const char* name, char type) {
         T value{};
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        EXPECT_GE(sd_bus_get_property_trivial(bus, playerName, objectPath, playerInterface, name, &error,
-                                              type, &value),
+        EXPECT_GE(sd_bus_get_property_trivial(bus, playerName, objectPath, playerInterface, name,
+                                              &error, type, &value),
                   0)
             << name << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
@@ -275,8 +290,8 @@ class MediaControls : public ::testing::Test {
         Metadata d;
         sd_bus_message* reply = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        int r = sd_bus_get_property(bus, playerName, objectPath, playerInterface, "Metadata", &error,
-                                    &reply, "a{sv}");
+        int r = sd_bus_get_property(bus, playerName, objectPath, playerInterface, "Metadata",
+                                    &error, &reply, "a{sv}");
         EXPECT_GE(r, 0) << (error.message ? error.message : "");
         sd_bus_error_free(&error);
         if (r < 0) return d;
@@ -304,9 +319,9 @@ class MediaControls : public ::testing::Test {
 
     void call(const char* method) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        EXPECT_GE(
-            sd_bus_call_method(bus, playerName, objectPath, playerInterface, method, &error, nullptr, ""),
-            0)
+        EXPECT_GE(sd_bus_call_method(bus, playerName, objectPath, playerInterface, method, &error,
+                                     nullptr, ""),
+                  0)
             << method << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
     }
@@ -344,16 +359,57 @@ TEST_F(MediaControls, TheDesktopSeesAndDrivesThePlayer) {
     EXPECT_EQ(second.title, "wire walk");
     EXPECT_EQ(second.trackId, "/org/vantrel/track/1");
 
-    // Paused, the display's time stands still: Position is the time it shows.
+    // Paused, the song stands still: Position, the place heard, moves by no more than the
+    // output's measured latency wavers (a few milliseconds) where playing moves it a second.
     ASSERT_TRUE(callAndHear("PlayPause", "PlaybackStatus")) << "no PropertiesChanged on pausing";
     EXPECT_EQ(text(playerInterface, "PlaybackStatus"), "Paused");
     const int64_t pausedAt = trivial<int64_t>("Position", 'x');
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(trivial<int64_t>("Position", 'x'), pausedAt);
+    EXPECT_NEAR(double(trivial<int64_t>("Position", 'x')), double(pausedAt), 50'000);
     ASSERT_TRUE(callAndHear("PlayPause", "PlaybackStatus"));
     EXPECT_EQ(text(playerInterface, "PlaybackStatus"), "Playing");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_GT(trivial<int64_t>("Position", 'x'), pausedAt + 200'000) << "the time runs again";
+
+    // Seek moves on from where the song is, SetPosition to a place in the playing track (one of
+    // another track is passed over); each is announced by Seeked.
+    struct SeekCase {
+        const char* name;
+        const char* method;
+        std::string track;
+        int64_t microseconds;
+        int64_t from, to; // where Position lands, microseconds, around the start of the seek
+    };
+    const int64_t before = trivial<int64_t>("Position", 'x');
+    const SeekCase seeks[] = {
+        {"20 s on", "Seek", "", 20'000'000, before + 19'000'000, before + 23'000'000},
+        {"to 5 s", "SetPosition", "/org/vantrel/track/1", 5'000'000, 4'800'000, 6'500'000},
+        {"a track not playing", "SetPosition", "/org/vantrel/track/7", 40'000'000, 4'800'000,
+         8'000'000},
+        {"back past the start", "Seek", "", -60'000'000, 0, 1'500'000},
+    };
+    for (const SeekCase& c : seeks) {
+        SCOPED_TRACE(c.name);
+        seeked.clear();
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int r =
+            c.track.empty()
+                ? sd_bus_call_method(bus, playerName, objectPath, playerInterface, c.method, &error,
+                                     nullptr, "x", c.microseconds)
+                : sd_bus_call_method(bus, playerName, objectPath, playerInterface, c.method, &error,
+                                     nullptr, "ox", c.track.c_str(), c.microseconds);
+        EXPECT_GE(r, 0) << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+        const bool moves = c.track != "/org/vantrel/track/7";
+        EXPECT_EQ(within(moves ? 5 : 1, [&] { return !seeked.empty(); }), moves);
+        const int64_t now = trivial<int64_t>("Position", 'x');
+        EXPECT_GE(now, c.from);
+        EXPECT_LE(now, c.to);
+        if (moves && !seeked.empty()) {
+            EXPECT_NEAR(double(seeked.back()), double(now), 1e6);
+        }
+    }
+    EXPECT_EQ(metadata().title, "wire walk") << "seeking kept the song";
 
     // The volume round-trips, and a set beyond full is full.
     struct VolumeCase {
@@ -364,8 +420,8 @@ TEST_F(MediaControls, TheDesktopSeesAndDrivesThePlayer) {
         SCOPED_TRACE("Volume " + std::to_string(c.set));
         changed.clear();
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        EXPECT_GE(sd_bus_set_property(bus, playerName, objectPath, playerInterface, "Volume", &error, "d",
-                                      c.set),
+        EXPECT_GE(sd_bus_set_property(bus, playerName, objectPath, playerInterface, "Volume",
+                                      &error, "d", c.set),
                   0)
             << (error.message ? error.message : "");
         sd_bus_error_free(&error);
@@ -416,10 +472,10 @@ TEST_F(MediaControls, DroppedFilesBecomeThePlaylist) {
         return within(10, [&] { return metadata().title == title; });
     };
 
-    ASSERT_EQ(dropFiles("Vantrel", {(temp.path / "a.xm").string(),
-                                    (temp.path / "notes.txt").string(),
-                                    (temp.path / "b.xm").string()}),
-              "");
+    ASSERT_EQ(
+        dropFiles("Vantrel", {(temp.path / "a.xm").string(), (temp.path / "notes.txt").string(),
+                              (temp.path / "b.xm").string()}),
+        "");
     EXPECT_TRUE(titleBecomes("first beat")) << errorText();
     EXPECT_NE(errorText().find("notes.txt"), std::string::npos) << errorText();
     call("Next");

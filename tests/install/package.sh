@@ -22,7 +22,7 @@ echo "$(basename "$deb"): Depends: $depends"
 # The libraries the programs link, as dpkg-shlibdeps names their packages, and the two that
 # libepoxy and SDL open at run time.
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libspng0 libxmp4 libegl1 libgl1; do
+for package in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libspng0 libxmp4 libegl1 libgl1 libsystemd0; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
 done
 
