@@ -635,4 +635,62 @@ TEST(Playlist, ShuffleAndRepeatModes) {
     modFree();
 }
 
+// Songs added while the show runs (dropped onto its window): in place of the built-in ten, or
+// after the user's own, in order or shuffled; the first added plays at once, the ones after it
+// follow, and a shuffled pass still plays every row once.
+TEST(Playlist, AddedSongsPlayFromTheFirstAdded) {
+    TempFolder temp("added");
+    auto entriesOf = [&](const std::string& names) {
+        std::vector<std::string> paths;
+        for (char name : names) {
+            paths.push_back((temp.path / (std::string(1, name) + ".xm")).string());
+            writeModule(paths.back(), beatXm(std::string(1, name)));
+        }
+        std::vector<std::string> problems;
+        return buildPlaylist(paths, false, problems);
+    };
+    const std::vector<PlaylistEntry> own = entriesOf("abcd"), added = entriesOf("xy");
+    ASSERT_NE(modInitOffline(44100), 0);
+    struct Case {
+        const char* name;
+        bool builtIn; // the built-in songs play before
+        bool shuffle;
+        std::vector<std::string> next; // the titles from the first added on
+    };
+    const Case cases[] = {
+        {"onto the built-in songs", true, false, {"x", "y", "x"}},
+        {"after the own ones", false, false, {"x", "y", "a"}},
+        {"after the own ones, shuffled", false, true, {"x", "y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetState();
+        setPlayOrder(c.shuffle, RepeatMode::all, 3);
+        if (!c.builtIn) useOwnPlaylist(own, false);
+        ASSERT_TRUE(playFirstSong());
+        if (!c.builtIn) { // somewhere in the list
+            ASSERT_TRUE(stepSong(+1));
+        }
+        ASSERT_TRUE(playAddedSongs(added));
+        EXPECT_TRUE(ownPlaylist());
+        EXPECT_EQ(playlistLength(), c.builtIn ? 2 : 6);
+        for (size_t i = 0; i < c.next.size(); ++i) {
+            if (i > 0) {
+                ASSERT_TRUE(stepSong(+1));
+            }
+            EXPECT_STREQ(state.music.currentTitle, c.next[i].c_str()) << "step " << i;
+        }
+        if (c.shuffle) {
+            std::vector<int> pass;
+            for (int i = 0; i < playlistLength(); ++i) {
+                ASSERT_TRUE(stepSong(+1));
+                pass.push_back(state.music.currentSong);
+            }
+            std::sort(pass.begin(), pass.end());
+            EXPECT_EQ(pass, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "the next pass";
+        }
+    }
+    modFree();
+}
+
 } // namespace
