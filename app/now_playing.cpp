@@ -43,9 +43,9 @@ bool nowPlayingShown() {
 void showNowPlaying() {
     if (!nowPlayingShown()) return;
     const DemoState::Music& music = state.music;
-    const std::string line =
-        formatNowPlaying({music.currentSong, music.currentTitle ? music.currentTitle : "",
-                          songPosition(), songLength(), music.paused, 0.0f, false});
+    const std::string line = formatNowPlaying(
+        {music.currentSong, music.currentTitle ? music.currentTitle : "", songPosition(),
+         songLength(), music.paused, -music.volumeDrop, music.muted});
     if (line == shownLine) return;
     // Spaces over what a longer line before left.
     const size_t pad = shownLine.size() > line.size() ? shownLine.size() - line.size() : 0;
