@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "music/music.h"
 #include "music/playlist.h"
+#include "platform/files/whole_file.h"
 #include "platform/gfx/gfx.h"
 #include "platform/modplayer/modplayer.h"
 #include "platform/png/png.h"
@@ -264,7 +265,7 @@ int startMusic(const StartupMode& mode) {
     }
     int opened = mode.offlineAudio ? modInitOffline(44100) : modInit(-1, 44100, 0);
     if (!opened) {
-        std::string reason = modInitFailure();
+        std::string reason = printableName(modInitFailure()); // it may name SDL_AUDIODRIVER's value
         std::string text = "Error initializing sound device" +
                            (reason.empty() ? "" : ": " + reason) +
                            "\nSDL_AUDIODRIVER chooses the output (pipewire, pulseaudio, alsa, ...)";

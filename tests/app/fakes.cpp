@@ -128,7 +128,7 @@ void modMusicPause(bool paused) {
     fake.calls.push_back(paused ? "pause" : "resume");
 }
 std::string modInitFailure() {
-    return "no device in the stand-in";
+    return fake.initFailure;
 }
 bool modIsInDecoderFormat(uint64_t, const std::function<size_t(uint64_t, void*, size_t)>&) {
     return true; // and modDescribe then refuses it

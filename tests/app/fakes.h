@@ -9,6 +9,7 @@ struct FakePlatform {
     std::vector<std::string> calls; // in call order, e.g. "sleep 1500", "version", "load 0"
     uint32_t version = 2;
     int initResult = 1;
+    std::string initFailure = "no device in the stand-in"; // what modInitFailure says
     int activeResult = 1;
     int activeQueries = 0;
     uint32_t loopCount = 0; // what modMusicLoopCount answers

@@ -54,17 +54,24 @@ TEST(Startup, AudioFailuresShowTheirMessageAfterThePauseAndEndWithMinusOne) {
         uint32_t version;
         int init;
         const char* text;
+        const char* failure = "no device in the stand-in"; // SDL's reason
     } cases[] = {
         {3, 1, "Error loading BASS audio system"},
         {1, 1, "Error loading BASS audio system"},
         {2, 0,
          "Error initializing sound device: no device in the stand-in\nSDL_AUDIODRIVER chooses the "
          "output (pipewire, pulseaudio, alsa, ...)"},
+        // The reason may echo SDL_AUDIODRIVER's value: its control bytes are shown escaped.
+        {2, 0,
+         "Error initializing sound device: Audio target '\\x1b[2J' not available\nSDL_AUDIODRIVER "
+         "chooses the output (pipewire, pulseaudio, alsa, ...)",
+         "Audio target '\x1b[2J' not available"},
     };
     for (const Case& c : cases) {
         resetForStartup();
         fake.version = c.version;
         fake.initResult = c.init;
+        fake.initFailure = c.failure;
         EXPECT_EQ(startUp(testMode()), -1);
         EXPECT_EQ(fake.errorText, c.text);
         EXPECT_EQ(fake.errorCaption, "Vantrel Error");
