@@ -366,10 +366,14 @@ void chordPattern(const Context& c, std::vector<int>& voicing) {
         case ChordStyle::pad:
             if (bar == 0 || degree != chordOf(c, bar - 1)) {
                 chord(0, c.section.pad ? c.section.pad : plan.roles.pad, swell ? 8 : 36);
+                // The swell rises through the volume column, so that the mix scales it.
                 if (swell)
                     for (int k = 0; k < voices; ++k)
-                        for (int row = 1; row <= 8; ++row)
-                            putEffect(c.p, row, plan.ch.chord + k, fx::volumeSlide, 0x10);
+                        for (int row = 1; row <= 8; ++row) {
+                            Cell& cell = c.p.at(row, plan.ch.chord + k);
+                            if (cell.note == noNote && !cell.volume)
+                                cell.volume = uint8_t(0x10 + 8 + 28 * row / 8);
+                        }
             }
             if (split) chord(8, c.section.pad ? c.section.pad : plan.roles.pad, 36);
             break;
@@ -652,16 +656,19 @@ void applyMix(Module& m, const SongPlan& plan) {
         for (Sample& s : m.instruments[i].samples)
             s.volume =
                 uint8_t(scale(s.volume, sampleLevel[i + 1] >= 0 ? sampleLevel[i + 1] : plan.mix));
+    // A volume without a note (a swell) belongs to the part struck last on its channel.
     for (Pattern& p : m.patterns)
-        for (int row = 0; row < p.rows; ++row)
-            for (int chn = 0; chn < p.channels; ++chn) {
+        for (int chn = 0; chn < p.channels; ++chn) {
+            float k = plan.mix;
+            for (int row = 0; row < p.rows; ++row) {
                 Cell& cell = p.at(row, chn);
-                bool struck = cell.note != noNote && cell.note != noteOff && cell.instrument;
-                float k = struck ? levelOf(plan, mixPartOf(plan, chn, cell)) : plan.mix;
+                if (cell.note != noNote && cell.note != noteOff && cell.instrument)
+                    k = levelOf(plan, mixPartOf(plan, chn, cell));
                 if (cell.volume >= 0x10 && cell.volume <= 0x50)
                     cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k));
                 if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param, k));
             }
+        }
 }
 
 // Pads dip on every kick and swell back over the next two rows through the volume column.
