@@ -40,7 +40,8 @@ CommandLine programCommandLine(ProgramOptions& o) {
                     "  vantrel --window ~/music/*.xm\n"
                     "  vantrel --list ~/music\n",
         .exitCodes = "  0    the show ended with Escape (or --help, --version, --list)\n"
-                     "  1    no display, OpenGL 3.3 device, program or image\n"
+                     "  1    no display, monitor or OpenGL 3.3 device, or a program, texture,\n"
+                     "       render target or model it cannot make (one line names it)\n"
                      "  2    a bad command line, or no playable module among the arguments\n"
                      "  255  no sound device\n",
     };
