@@ -75,6 +75,10 @@ int exitCodeOf(int status) {
 } // namespace
 
 bool processEnded(ChildProcess& child, int& code) {
+    if (child.id <= 0) {
+        code = -1;
+        return true;
+    }
     int status = 0;
     const pid_t ended = waitpid(pid_t(child.id), &status, WNOHANG);
     if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
@@ -84,6 +88,7 @@ bool processEnded(ChildProcess& child, int& code) {
 }
 
 int waitProcess(ChildProcess& child) {
+    if (child.id <= 0) return -1; // waited for already; waitpid would take any child for it
     int status = 0;
     while (waitpid(pid_t(child.id), &status, 0) < 0)
         if (errno != EINTR) return -1;
