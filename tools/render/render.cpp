@@ -420,6 +420,8 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
         if (there) {
             partFailed = !addPartFrames(r, v, o, i);
             cut = v.frames != r.ends[i]; // ended early by a signal
+            // Lossless pictures take room: a minute of them about 800 MB.
+            std::filesystem::remove(partName(r, i), none);
         } else if (interrupted && codes[j] > 128) {
             cut = true;
         } else {
