@@ -231,6 +231,74 @@ TEST(Songs, AllTenFitInOneMegabyte) {
     EXPECT_LT(total, 1000000u);
 }
 
+// The mix levels each part by the channel and instrument of its cells: a kit's two drums, an
+// instrument that plays the arpeggio on its channel and the counter-melody on the echo's.
+TEST(MixParts, EachCellGoesToThePartItPlays) {
+    SongPlan chip = planOfRow(2), electro = planOfRow(1), trance = planOfRow(0);
+    ASSERT_EQ(chip.roles.kick, chip.roles.snare) << "row 2 plays a kit";
+    ASSERT_EQ(electro.roles.arp, electro.roles.counter);
+    auto cell = [](int instrument, int note) {
+        Cell c;
+        c.instrument = uint8_t(instrument);
+        c.note = note;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        const SongPlan& plan;
+        int channel, instrument, note;
+        MixPart part;
+    } cases[] = {
+        {"a kit's note at its split", chip, chip.ch.kick, chip.roles.kick, chip.roles.kickNote,
+         MixPart::kick},
+        {"a kit's note below its split", chip, chip.ch.kick, chip.roles.kick, chip.roles.snareNote,
+         MixPart::snare},
+        {"the arpeggio on its channel", electro, electro.ch.arp, electro.roles.arp, 60,
+         MixPart::arp},
+        {"the same instrument on the echo channel", electro, electro.ch.echo, electro.roles.counter,
+         60, MixPart::echo},
+        {"the lead's echo", trance, trance.ch.echo, trance.roles.lead, 70, MixPart::echo},
+        {"the lead", trance, trance.ch.lead, trance.roles.lead, 70, MixPart::lead},
+        {"a clap with the snare", trance, trance.ch.perc, trance.roles.clap, 51, MixPart::snare},
+        {"the open hat", trance, trance.ch.hat, trance.roles.openHat, 56, MixPart::hats},
+        {"the crash", trance, trance.ch.perc, trance.roles.crash, 61, MixPart::perc},
+        {"the bass", trance, trance.ch.bass, trance.roles.bass, 30, MixPart::bass},
+        {"a pad voice", trance, trance.ch.chord + 2, trance.roles.pad, 60, MixPart::chords},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(c.part), int(mixPartOf(c.plan, c.channel, cell(c.instrument, c.note))))
+            << c.what;
+}
+
+// Row 0 opens on a swell: the pad struck softly, rising through the volume column to the level
+// the mix gives the pad, not past it.
+TEST(Songs, APadsSwellRisesToThePadsOwnLevel) {
+    Module m = composeRow(0);
+    SongPlan plan = planOfRow(0);
+    const Pattern& first = m.patterns[m.orders[0]];
+    int chn = plan.ch.chord;
+    const Cell& struck = first.at(0, chn);
+    ASSERT_EQ(plan.roles.pad, struck.instrument);
+    int top = 0;
+    for (int row = 1; row <= 8; ++row) {
+        const Cell& c = first.at(row, chn);
+        ASSERT_EQ(noNote, c.note) << "row " << row;
+        ASSERT_GE(c.volume, struck.volume) << "row " << row;
+        top = std::max(top, c.volume - 0x10);
+    }
+    // The pad's own strikes later in the song (at full chord volume, never ducked on the beat).
+    int pad = 0;
+    for (uint8_t order : m.orders)
+        for (int row = 0; row < 64; ++row) {
+            const Cell& c = m.patterns[order].at(row, chn);
+            if (c.note != noNote && c.instrument == plan.roles.pad && &m.patterns[order] != &first)
+                pad = std::max(pad, c.volume - 0x10);
+        }
+    ASSERT_GT(pad, 0);
+    EXPECT_GT(top, struck.volume - 0x10);
+    EXPECT_LE(top, pad);
+}
+
 TEST(Songs, RowTwosInstrumentFiveSoundsAboveAndBelowNoteSixty) {
     bool high = false, low = false;
     for (const NoteHit& h : played(2).analysis.hits)
