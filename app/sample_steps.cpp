@@ -40,9 +40,14 @@ void adaptSamplesAfterFrame(SampleSteps& steps, double nowMs) {
     int wanted = stepSamples(steps, nowMs);
     if (wanted == before) return;
     steps.samples = gfxSetBackBufferSamples(wanted); // the driver may have fewer
-    if (steps.samples <= 1) steps.settled = true;
+    // One sample keeps the look of more with its edges smoothed, for a fraction of their cost.
+    if (steps.samples <= 1) {
+        steps.settled = true;
+        gfxSetEdgeSmoothing(true);
+    }
     std::fprintf(stderr,
                  "vantrel: frames take %.1f ms, more than the display's %.1f ms: %d sample%s per "
-                 "pixel from now on\n",
-                 steps.windowMeanMs, steps.periodMs, steps.samples, steps.samples == 1 ? "" : "s");
+                 "pixel from now on%s\n",
+                 steps.windowMeanMs, steps.periodMs, steps.samples, steps.samples == 1 ? "" : "s",
+                 steps.samples == 1 ? ", edges smoothed" : "");
 }

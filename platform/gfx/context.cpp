@@ -224,7 +224,8 @@ static void releaseObjects() {
     d.linked.clear();
     for (FixedProgram& f : d.fixed)
         f = FixedProgram{};
-    d.scaledPicture = ScaledPicture{};
+    d.scaledPicture = d.smoothedPicture = PictureProgram{};
+    d.edgeSmoothing = false;
     d.batch.clear();
     d.batchOpen = false;
     d.readFramebuffer = 0;

@@ -130,10 +130,11 @@ struct StreamBuffer {
     size_t capacity = 0, head = 0;
 };
 
-// The program that draws a picture scaled onto a window, made at its first use.
-struct ScaledPicture {
+// A program that draws a picture over a rectangle (picture_draw.cpp), made at its first use.
+struct PictureProgram {
     GLuint program = 0, vertexArray = 0, sampler = 0;
-    bool failed = false; // it does not build: windows get the driver's scaled blit
+    GLint flipRows = -1;
+    bool failed = false; // it does not build: the picture is copied by a blit instead
 };
 
 // What OpenGL was last told, to skip calls that would change nothing.
@@ -181,7 +182,9 @@ struct GfxDevice {
     GLuint readFramebuffer = 0;       // texels of textures that are no render target are read here
 
     FixedProgram fixed[8];
-    ScaledPicture scaledPicture;
+    PictureProgram scaledPicture;     // a picture scaled onto a window
+    PictureProgram smoothedPicture;   // a one-sample back buffer resolved with its edges smoothed
+    bool edgeSmoothing = false;       // gfxSetEdgeSmoothing
     std::deque<LinkedProgram> linked; // stable addresses
 
     // The pending batch of fixed-function draws.
@@ -220,9 +223,17 @@ bool gfxCreateSurface(GfxSurface& surface, uint32_t width, uint32_t height, int 
                       GLuint colourTexture, std::string& error);
 GLuint gfxBuildProgram(const std::string& vertexSource, const std::string& pixelSource,
                        std::string& error); // 0 with the log in `error` when it fails
-// Draws the texture over the rectangle (window pixels) of the bound draw framebuffer with linear
-// filtering, row 0 at the top; false when its program does not build.
+// Draws the texture over the rectangle (pixels of the bound draw framebuffer, GL rows) through the
+// pixel program, which samples `tex` at `uv` (v = 0 the picture's row 0), with linear filtering
+// or the nearest texel (the program's first draw chooses); `flipRows` for a window, whose row 0 is
+// its bottom. False when the program does not build (the message on standard error names it).
+bool gfxDrawPicture(PictureProgram& p, const char* name, const char* pixelSource, GLuint texture,
+                    const GfxRect& r, bool flipRows, bool linear);
+// The texture scaled over the rectangle of a window, row 0 at the top.
 bool gfxDrawScaledPicture(GLuint texture, const GfxRect& r);
+// The texture, a picture of the rectangle's size, with its polygon edges smoothed
+// (edge_smoothing.cpp).
+bool gfxDrawSmoothedPicture(GLuint texture, const GfxRect& r, bool flipRows);
 FixedProgram* gfxFixedProgram(bool textured, bool fog, bool sprites);
 LinkedProgram* gfxLinkedProgram(GfxVertexProgram* vertex, GfxPixelProgram* pixel,
                                 std::string* error);

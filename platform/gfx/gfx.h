@@ -79,6 +79,11 @@ int gfxBackBufferSamples();
 // Makes the back buffer anew with at most `samples` per pixel (4, 2 or 1), keeping its surface
 // (so gfxBackBuffer() stays valid); its picture is lost. Returns the count it has now.
 int gfxSetBackBufferSamples(int samples);
+// Edge smoothing (off by default): a back buffer of one sample per pixel is resolved through a
+// filter that smooths its polygon edges, in one full-screen draw, so that the picture presented
+// (and read back) comes close to one of 4 samples. With more samples it changes nothing.
+void gfxSetEdgeSmoothing(bool on);
+bool gfxEdgeSmoothing();
 // Render target 0. Setting it sets the viewport to the whole target and selects the target's
 // own depth-stencil buffer (every target has one of its size).
 void gfxSetRenderTarget(GfxSurface* target);

@@ -35,8 +35,8 @@ void gfxChooseWhereBackBufferDraws() {
     GfxSurface& b = d.backBuffer;
     int width = 0, height = 0;
     if (d.window) drawableSize(width, height);
-    bool onWindow =
-        d.windowCanBeTarget && d.samples == 1 && width == int(b.width) && height == int(b.height);
+    bool onWindow = d.windowCanBeTarget && d.samples == 1 && !d.edgeSmoothing &&
+                    width == int(b.width) && height == int(b.height);
     if (onWindow == b.onWindow) return;
     b.onWindow = onWindow;
     d.gl.framebuffer = ~0u;
@@ -131,9 +131,26 @@ void gfxEndScene() {
 }
 
 // Without multisampling a window is shown the back buffer itself: a copy into the resolve target
-// first would be one more pass over the whole picture.
+// first would be one more pass over the whole picture. Smoothed, it is resolved as the others.
 static bool showsBackBufferItself() {
-    return gfxDevice.window && gfxDevice.samples == 1;
+    return gfxDevice.window && gfxDevice.samples == 1 && !gfxDevice.edgeSmoothing;
+}
+
+static bool smoothsBackBuffer() {
+    return gfxDevice.samples == 1 && gfxDevice.edgeSmoothing;
+}
+
+void gfxSetEdgeSmoothing(bool on) {
+    GfxDevice& d = gfxDevice;
+    if (d.edgeSmoothing == on) return;
+    gfxFlush();
+    d.edgeSmoothing = on;
+    gfxChooseWhereBackBufferDraws();
+    if (d.target) gfxBindTarget(*d.target);
+}
+
+bool gfxEdgeSmoothing() {
+    return gfxDevice.edgeSmoothing;
 }
 
 static void resolveBackBuffer() {
@@ -144,6 +161,9 @@ static void resolveBackBuffer() {
         clearBoundDrawFramebuffer(d.backBufferBlankColour);
         return;
     }
+    if (smoothsBackBuffer() &&
+        gfxDrawSmoothedPicture(b.colourTexture, {0, 0, int(b.width), int(b.height)}, false))
+        return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
     glBlitFramebuffer(0, 0, int(b.width), int(b.height), 0, 0, int(b.width), int(b.height),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);

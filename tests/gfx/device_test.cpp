@@ -201,6 +201,78 @@ TEST_F(GfxTest, BackBufferResolvesItsSamples) {
     }
 }
 
+// Edge smoothing at one sample: a polygon's hard edge comes out in shades between its two colours,
+// as with more samples, while texture detail of many levels, flat colour and every picture of
+// more samples stay exactly as drawn.
+TEST_F(GfxTest, EdgeSmoothingSoftensPolygonEdgesOnly) {
+    GfxTexture* detail = gfxCreateTexture(64, 64, false);
+    GfxLockedRect texels = gfxLockTexture(detail);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint32_t level = 0x30 + 0x28 * uint32_t((x * 7 + y * 13) % 5);
+            texels.texels[y * texels.pitch / 4 + x] = 0xFF000000 | level << 16 | level << 8 | level;
+        }
+    gfxUnlockTexture(detail);
+    // Left half: the detail, a texel a pixel; right half: a white triangle's shallow edge.
+    auto draw = [detail](int samples, bool smoothing) {
+        gfxSetBackBufferSamples(samples);
+        gfxSetEdgeSmoothing(smoothing);
+        EXPECT_EQ(gfxEdgeSmoothing(), smoothing);
+        gfxSetRenderTarget(gfxBackBuffer());
+        gfxClear(0xFF000000, 1.0f, 0);
+        gfxSetTexture(detail);
+        TexVertex quad[4] = {{-1, 1 - 128 / 768.0f, 0, 0xFFFFFFFF, 0, 1},
+                             {-1, 1, 0, 0xFFFFFFFF, 0, 0},
+                             {-1 + 128 / 1024.0f, 1, 0, 0xFFFFFFFF, 1, 0},
+                             {-1 + 128 / 1024.0f, 1 - 128 / 768.0f, 0, 0xFFFFFFFF, 1, 1}};
+        gfxSetVertexFormat(GfxVertexFormat::PositionDiffuseTex);
+        gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(TexVertex));
+        gfxSetTexture(nullptr);
+        ColorVertex v[3] = {{0.1f, -1, 0.5f, 0xFFFFFFFF},
+                            {0.1f, 0.5f, 0.5f, 0xFFFFFFFF},
+                            {1, 0.3f, 0.5f, 0xFFFFFFFF}};
+        gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
+        gfxDrawUP(GfxPrimitive::TriangleList, 1, v, sizeof(ColorVertex));
+        gfxPresent();
+        return read(gfxBackBuffer());
+    };
+    auto region = [](const Picture& p, int x0, int y0, int x1, int y1) {
+        std::vector<uint32_t> pixels;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                pixels.push_back(p.at(x, y));
+        return pixels;
+    };
+    // Pixels in between black and white right of the detail, and how many shades they take.
+    auto edgeShades = [](const Picture& p, int& levels) {
+        bool shades[256] = {};
+        int partial = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 600; x < p.width; ++x) {
+                shades[p.red(x, y)] = true;
+                partial += p.red(x, y) > 0 && p.red(x, y) < 255;
+            }
+        levels = 0;
+        for (int r = 1; r < 255; ++r)
+            levels += shades[r];
+        return partial;
+    };
+    const Picture plain = draw(1, false), smoothed = draw(1, true);
+    int levels = 0;
+    EXPECT_EQ(edgeShades(plain, levels), 0);
+    // The edges run over about 900 pixels' length: most of their pixels take a share.
+    EXPECT_GT(edgeShades(smoothed, levels), 600) << "the edge was not smoothed";
+    EXPECT_GE(levels, 3) << "a corner, a run and a lone pixel take different shares";
+    EXPECT_EQ(region(smoothed, 2, 2, 62, 62), region(plain, 2, 2, 62, 62)) << "texture detail";
+    EXPECT_EQ(region(smoothed, 200, 300, 400, 700), region(plain, 200, 300, 400, 700)) << "flat";
+    EXPECT_EQ(region(smoothed, 600, 300, 700, 450), region(plain, 600, 300, 700, 450)) << "flat";
+    EXPECT_EQ(region(smoothed, 700, 700, 1000, 760), region(plain, 700, 700, 1000, 760)) << "flat";
+    const Picture four = draw(4, false), fourSmoothed = draw(4, true);
+    EXPECT_EQ(four.rgba, fourSmoothed.rgba) << "more samples are not smoothed";
+    // Turned off again, one sample is the hard edge once more.
+    EXPECT_EQ(draw(1, false).rgba, plain.rgba);
+}
+
 // A presented frame is what a read-back sees; drawing after it changes nothing until the next.
 TEST_F(GfxTest, ReadBackOfTheBackBufferShowsTheLastPresent) {
     gfxSetRenderTarget(gfxBackBuffer());

@@ -83,22 +83,10 @@ double startUpMs() {
     return blackFrameAt - start;
 }
 
-// Processor time of the whole process (the rasterizer's threads included), milliseconds: on a
-// busy machine the work a frame costs, where wall time also counts the waits for a core.
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+} // namespace
 
-struct FloorVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-
-// The least a frame can cost: both targets cleared, one full-screen quad, the resolve.
-void floorFrame() {
-    const FloorVertex quad[4] = {{-1, -1, 0, 0xFF203040},
+void benchFloorFrame() {
+    const ColorVertex quad[4] = {{-1, -1, 0, 0xFF203040},
                                  {-1, 1, 0, 0xFF203040},
                                  {1, 1, 0, 0xFF203040},
                                  {1, -1, 0, 0xFF203040}};
@@ -112,12 +100,10 @@ void floorFrame() {
     gfxSetTransform(GfxTransform::View, identity);
     gfxSetTransform(GfxTransform::Projection, identity);
     gfxSetVertexFormat(GfxVertexFormat::PositionDiffuse);
-    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(FloorVertex));
+    gfxDrawUP(GfxPrimitive::TriangleFan, 2, quad, sizeof(ColorVertex));
     gfxEndScene();
     gfxPresent();
 }
-
-} // namespace
 
 void benchReport(const char* name, double value) {
     std::printf("%s: %.4f\n", name, value);
@@ -131,6 +117,12 @@ const std::vector<int>& benchNoPresses() {
 double benchMedian(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double benchProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double benchNowMs() {
@@ -212,27 +204,27 @@ int main(int argc, char** argv) {
         if (gfxSetBackBufferSamples(samples) != samples) continue;
         runFrames(30);
         for (int i = 0; i < 30; ++i)
-            floorFrame();
+            benchFloorFrame();
         gfxFinish();
         if (samples == 4) hooks.times = passTimes;
         std::vector<double> frameMs, floorMs, frameCpuMs, floorCpuMs, ratios;
         for (int round = 0; round < rounds; ++round) {
             GfxStats before = gfxStats();
-            double t0 = benchNowMs(), c0 = processCpuMs();
+            double t0 = benchNowMs(), c0 = benchProcessCpuMs();
             runFrames(perRound);
             frameMs.push_back((benchNowMs() - t0) / perRound);
-            frameCpuMs.push_back((processCpuMs() - c0) / perRound);
+            frameCpuMs.push_back((benchProcessCpuMs() - c0) / perRound);
             if (samples == 4) {
                 draws += gfxStats().draws - before.draws;
                 glDraws += gfxStats().glDraws - before.glDraws;
             }
             hooks.times = nullptr;
-            double t1 = benchNowMs(), c1 = processCpuMs();
+            double t1 = benchNowMs(), c1 = benchProcessCpuMs();
             for (int i = 0; i < perRound; ++i)
-                floorFrame();
+                benchFloorFrame();
             gfxFinish();
             floorMs.push_back((benchNowMs() - t1) / perRound);
-            floorCpuMs.push_back((processCpuMs() - c1) / perRound);
+            floorCpuMs.push_back((benchProcessCpuMs() - c1) / perRound);
             ratios.push_back(frameMs.back() / floorMs.back());
             if (samples == 4) hooks.times = passTimes;
         }
@@ -295,10 +287,10 @@ int main(int argc, char** argv) {
                 const int without = (turn + pair) % 2;
                 hooks.skipped = without ? pass : framePassCount;
                 runFrames(settleFrames);
-                double t0 = benchNowMs(), c0 = processCpuMs();
+                double t0 = benchNowMs(), c0 = benchProcessCpuMs();
                 runFrames(weighedFrames);
                 wall[without] = (benchNowMs() - t0) / weighedFrames;
-                cpu[without] = (processCpuMs() - c0) / weighedFrames;
+                cpu[without] = (benchProcessCpuMs() - c0) / weighedFrames;
             }
             wallSaved.push_back(wall[0] - wall[1]);
             cpuSaved.push_back(cpu[0] - cpu[1]);
@@ -311,6 +303,7 @@ int main(int argc, char** argv) {
     benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
     benchShots(uint64_t(frame * 1000 / 60) + 2000 + uint64_t(2 * frames) * 1000 / 60);
     benchVideoJobs();
+    benchSmoothing(frames, uint64_t(frame * 1000 / 60) + 2000 + uint64_t(4 * frames) * 1000 / 60);
     benchMetaballs();
     benchModel();
     modFree();

@@ -11,6 +11,11 @@ const std::vector<int>& benchNoPresses();
 double benchMedian(std::vector<double> values);
 // Milliseconds from a steady clock.
 double benchNowMs();
+// Processor time of the whole process (the rasterizer's threads included), milliseconds: on a
+// busy machine the work a frame costs, where wall time also counts the waits for a core.
+double benchProcessCpuMs();
+// The least a frame can cost: both targets cleared, one full-screen quad, the resolve.
+void benchFloorFrame();
 
 // Pieces of the benchmark contributed by the subsystems (each prints its own figures).
 void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices,
@@ -22,3 +27,7 @@ void benchVideo(int frames, uint64_t startMs);
 void benchVideoJobs();
 // png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
 void benchShots(uint64_t startMs);
+// One sample with its edges smoothed beside four: smoothed_psnr_db, one_sample_psnr_db,
+// smoothed_frame_ms, smoothed_frame_cpu_ms, smoothing_cost_ms, smoothed_to_floor,
+// smoothed_cpu_to_floor; frames of the show from startMs, `frames` of them timed.
+void benchSmoothing(int frames, uint64_t startMs);

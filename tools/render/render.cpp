@@ -295,6 +295,7 @@ std::vector<std::string> partArguments(const PartRun& r, const Options& o,
                                      exactNumber(o.fps),
                                      "--samples",
                                      std::to_string(o.samples)};
+    if (o.smoothEdges) args.push_back("--smooth-edges");
     for (size_t i = size_t(j); i < r.firstFrames.size(); i += size_t(r.processes))
         args.insert(args.end(),
                     {"--video-part", std::to_string(r.firstFrames[i]) + ":" +
@@ -531,6 +532,7 @@ int main(int argc, char** argv) {
                      .startAt = o.clockStart};
     int code = startUp(mode);
     if (code != 0) return code == -1 ? 255 : code;
+    gfxSetEdgeSmoothing(o.smoothEdges);
 
     WavStream wav;
     if (!o.wav.empty() && !wavOpen(wav, o.wav, sampleRate, error)) {

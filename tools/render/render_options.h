@@ -27,14 +27,15 @@ struct RenderOptions {
         std::string path;
     };
     std::vector<VideoPart> videoParts; // --video-part A:B:FILE: pictures alone, for --jobs
-    long jobs = 0;          // --jobs N: processes that draw a video's parts at once; 0 chosen
-    int samples = 4;        // --samples N: samples per pixel, 4, 2 or 1; never adapts
-    double start = 0;       // --start T: the first frame drawn, seconds of the show
-    double clockStart = 0;  // --clock-start T: the scene clock's reading at frame 0, seconds
-    bool recursive = false; // --recursive: modules in folders below given folders too
-    bool loop = false;      // --loop: user modules loop until a key instead of playing once
-    bool noLevel = false;   // --no-level: user modules play at their own loudness
-    PlayOrderOptions order; // --shuffle, --repeat MODE
+    long jobs = 0;            // --jobs N: processes that draw a video's parts at once; 0 chosen
+    int samples = 4;          // --samples N: samples per pixel, 4, 2 or 1; never adapts
+    bool smoothEdges = false; // --smooth-edges: at 1 sample, smoothed as the live step-down does
+    double start = 0;         // --start T: the first frame drawn, seconds of the show
+    double clockStart = 0;    // --clock-start T: the scene clock's reading at frame 0, seconds
+    bool recursive = false;   // --recursive: modules in folders below given folders too
+    bool loop = false;        // --loop: user modules loop until a key instead of playing once
+    bool noLevel = false;     // --no-level: user modules play at their own loudness
+    PlayOrderOptions order;   // --shuffle, --repeat MODE
     std::vector<std::string> paths; // FILE|FOLDER: the playlist, in the order given
 };
 
