@@ -84,8 +84,10 @@ format-check:
 fuzz: setup
 	bash scripts/fuzz.sh
 
+# The headless figures, then the live program's in a window on Xvfb (scripts/live-bench.sh).
 bench: build
 	./$(BUILD)/vantrel-bench
+	bash scripts/live-bench.sh $(BUILD)
 
 soak: build
 	bash scripts/soak.sh $(BUILD)
