@@ -18,10 +18,10 @@ extern const SongEntry songTable[songCount];
 
 // Replaces the playing module with row `index` and registers the instrument syncs.
 void playSong(int index);
-// Replaces the playing module with the module file at `path`, played once through (or looped),
-// with accents and the note bars' window found from its patterns. False with `why` set when
-// the file cannot be read or played; nothing plays then.
-bool playOwnSong(const std::string& path, bool loop, std::string& why);
+// Replaces the playing module with the module file at `path`, its subsong `subsong` (0 the
+// first) played once through (or looped), with accents and the note bars' window found from its
+// patterns. False with `why` set when the file cannot be read or played; nothing plays then.
+bool playOwnSong(const std::string& path, bool loop, std::string& why, uint32_t subsong = 0);
 // Main thread, each frame: sets the player's level once the playing module's is measured.
 void applyMeasuredLevel();
 // Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.

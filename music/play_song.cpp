@@ -85,7 +85,7 @@ void playSong(int index) {
     modMusicPlay();
 }
 
-bool playOwnSong(const std::string& path, bool loop, std::string& why) {
+bool playOwnSong(const std::string& path, bool loop, std::string& why, uint32_t subsong) {
     std::vector<uint8_t> bytes;
     if (readModuleFile(path, bytes, why) != FileFault::none) return false;
     ModuleDescription module;
@@ -105,7 +105,9 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why) {
     state.music.noteBarShift = findNoteBarShift(module.strikes);
     modMusicFree();
     const uint32_t flags = modLoadAnyFormat | modLoadSensitiveRamp | (loop ? modLoadLoop : 0);
-    if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), flags)) {
+    if (!modMusicLoad(1, bytes.data(), 0, uint32_t(bytes.size()), flags) ||
+        !modMusicSelectSubsong(subsong)) {
+        modMusicFree();
         why = "does not play";
         return false;
     }

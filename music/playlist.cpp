@@ -98,7 +98,8 @@ bool playFrom(int at, int direction, int previous) {
         const int candidate = order[size_t(at)];
         music.currentSong = candidate;
         std::string why;
-        if (playOwnSong(playlist.entries[size_t(candidate)].path, playlist.loop, why)) {
+        const PlaylistEntry& entry = playlist.entries[size_t(candidate)];
+        if (playOwnSong(entry.path, playlist.loop, why, entry.subsong)) {
             music.currentTitle = playlist.entries[size_t(candidate)].title.c_str();
             const int fromLength = previous < 0
                                        ? int(playlist.entries[size_t(candidate)].title.size())

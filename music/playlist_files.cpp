@@ -110,6 +110,16 @@ bool addModule(const fs::path& path, std::vector<PlaylistEntry>& entries, std::s
     const std::string listed = listedTitle(module.title, utf8FromPath(path));
     entries.push_back({utf8FromPath(path), shownTitle(listed), module.format, module.channels,
                        module.lengthMs, listed});
+    // Each further subsong is a row of its own, numbered after the title.
+    for (uint32_t subsong = 1; subsong < module.subsongMs.size(); ++subsong) {
+        const std::string number = " (" + std::to_string(subsong) + ")";
+        std::string title = listed.substr(0, playlistRowLength - number.size());
+        while (!title.empty() && title.back() == ' ')
+            title.pop_back();
+        title += number;
+        entries.push_back({utf8FromPath(path), shownTitle(title), module.format, module.channels,
+                           module.subsongMs[subsong], title, subsong});
+    }
     return true;
 }
 

@@ -50,6 +50,7 @@ struct PlaylistEntry {
     int channels;
     uint32_t lengthMs;       // one pass through the module
     std::string listedTitle; // the title with its case kept, as --list prints it
+    uint32_t subsong = 0;    // the module's subsong this row plays, 0 the first
 };
 
 // The song list's ten-row window over a longer playlist.

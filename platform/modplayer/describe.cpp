@@ -122,6 +122,8 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr
                        ? uint32_t(std::max(0, info.seq_data[0].duration))
                        : 0;
+    for (int i = 0; info.seq_data != nullptr && i < info.num_sequences; ++i)
+        out.subsongMs.push_back(uint32_t(std::max(0, info.seq_data[i].duration)));
     // A tick lasts 2.5 / tempo seconds; speed counts the ticks of a row.
     out.rowSeconds = mod.bpm > 0 ? 2.5 * std::max(1, mod.spd) / mod.bpm : 0.12;
     listStrikes(mod, out.orderRows, out.strikes);

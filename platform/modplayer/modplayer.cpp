@@ -262,11 +262,23 @@ int modMusicPlay() {
         song->playing.store(true, std::memory_order_relaxed);
         return 1;
     }
-    Song* fresh =
-        createSong(song->bytes.data(), song->bytes.size(), song->loadFlags, song->frequency);
+    Song* fresh = createSong(song->bytes.data(), song->bytes.size(), song->loadFlags,
+                             song->frequency, song->subsong);
     if (fresh == nullptr) return 0;
     fresh->playing = true;
     swapSong(fresh, true);
+    return 1;
+}
+
+int modMusicSelectSubsong(uint32_t subsong) {
+    Song* song = player.song;
+    if (song == nullptr || song->touched.load(std::memory_order_relaxed)) return 0;
+    if (song->subsong == subsong) return 1;
+    Song* chosen = createSong(song->bytes.data(), song->bytes.size(), song->loadFlags,
+                              song->frequency, subsong);
+    if (chosen == nullptr) return 0;
+    chosen->playing = song->playing.load(std::memory_order_relaxed);
+    swapSong(chosen, true);
     return 1;
 }
 

@@ -56,6 +56,11 @@ int modMusicLoad(int memory, const void* bytes, uint32_t offset, uint32_t length
 // Plays the current module from its start, also when it has played before; its syncs stay.
 // Zero when no module is loaded.
 int modMusicPlay();
+// Before the current module first plays: it plays subsong `subsong` instead (a sequence of its
+// order list that loops on itself, as the decoder finds them; 0 the first, where a module starts
+// anyway), its restarts and seeks too. Zero when none is loaded, it has played, or it has no
+// such subsong.
+int modMusicSelectSubsong(uint32_t subsong);
 // Frees the current module; harmless when none is loaded. Its syncs are removed with it.
 void modMusicFree();
 // Paused, the mixer writes silence and the current module stands still (its syncs do not fire);
@@ -138,7 +143,9 @@ struct ModuleDescription {
     std::string format; // "XM", "MOD", "S3M", "IT", else the decoder's name for the format
     int channels;
     int instruments;
-    uint32_t lengthMs;               // one pass through the order list
+    uint32_t lengthMs;               // one pass through the order list's first subsong
+    std::vector<uint32_t> subsongMs; // one pass through each subsong (sequence of the order
+                                     // list that loops on itself), the first one first
     double rowSeconds;               // how long a row lasts at the starting speed and tempo
     std::vector<uint16_t> orderRows; // rows walked at each order position (to a break or jump);
                                      // 0 for the formats' skip and end markers

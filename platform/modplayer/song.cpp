@@ -60,7 +60,8 @@ void releaseDecoder(xmp_context decoder) {
     xmp_free_context(decoder);
 }
 
-Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency) {
+Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency,
+                 uint32_t subsong) {
     ModuleFormat format;
     const char* why;
     xmp_context decoder = loadDecoder(bytes, length, flags, format, why);
@@ -73,6 +74,12 @@ Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t f
         return nullptr;
     }
     xmp_set_player(decoder, XMP_PLAYER_MODE, playerMode(format));
+    if (int(subsong) >= info.num_sequences ||
+        (subsong > 0 && xmp_set_position(decoder, info.seq_data[subsong].entry_point) < 0)) {
+        xmp_end_player(decoder);
+        releaseDecoder(decoder);
+        return nullptr;
+    }
 
     Song* song = new Song{};
     song->decoder = decoder;
@@ -83,9 +90,8 @@ Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t f
     song->loop = (flags & modLoadLoop) != 0;
     song->channels = info.mod->chn;
     song->instruments = info.mod->ins;
-    xmp_frame_info frame{};
-    xmp_get_frame_info(decoder, &frame);
-    song->lengthMs = uint32_t(std::max(0, frame.total_time));
+    song->subsong = subsong;
+    song->lengthMs = uint32_t(std::max(0, info.seq_data[subsong].duration));
     return song;
 }
 
@@ -97,7 +103,8 @@ void destroySong(Song* song) {
 }
 
 Song* createSongAt(const Song& song, uint32_t ms) {
-    Song* fresh = createSong(song.bytes.data(), song.bytes.size(), song.loadFlags, song.frequency);
+    Song* fresh = createSong(song.bytes.data(), song.bytes.size(), song.loadFlags, song.frequency,
+                             song.subsong);
     if (fresh == nullptr) return nullptr;
     const uint32_t loops = song.loops.load(std::memory_order_relaxed);
     fresh->loopBase = loops;

@@ -22,7 +22,8 @@ struct Song {
     bool loop;          // keep playing when the order list wraps
     int channels;
     int instruments;   // instrument count; for four-channel modules, sample slots
-    uint32_t lengthMs; // one pass through the order list, as the decoder estimates it
+    uint32_t subsong;  // the sequence of the order list that plays, 0 the first
+    uint32_t lengthMs; // one pass through the subsong, as the decoder estimates it
 
     // Written by the main thread before the mixer sees the song, or by the mixer alone after.
     std::atomic<bool> playing;
@@ -46,14 +47,17 @@ xmp_context loadDecoder(const uint8_t* bytes, size_t length, uint32_t flags, Mod
 extern const char* const notAModuleWhy;
 void releaseDecoder(xmp_context decoder);
 
-// Checks, copies, loads and starts the module; null when the bytes are not a module we play.
-Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency);
+// Checks, copies, loads and starts the module at the entry of subsong `subsong` (a sequence of
+// the order list, as the decoder finds them; 0 the first); null when the bytes are not a module
+// we play or have no such subsong.
+Song* createSong(const uint8_t* bytes, size_t length, uint32_t flags, uint32_t frequency,
+                 uint32_t subsong = 0);
 void destroySong(Song* song);
 
-// A fresh copy of `song` (its bytes, flags, loops and playing state), its decoder having played
-// the module from the start up to `ms` into the pass unheard, as a run from the start reaches it:
-// every note, effect and sample position is where that run has it. Stops early at the pass's
-// end. Null when the bytes no longer load.
+// A fresh copy of `song` (its bytes, flags, subsong, loops and playing state), its decoder having
+// played the module from the start up to `ms` into the pass unheard, as a run from the start
+// reaches it: every note, effect and sample position is where that run has it. Stops early at the
+// pass's end. Null when the bytes no longer load.
 Song* createSongAt(const Song& song, uint32_t ms);
 
 // Decodes the next tick into song.tick and reports the notes it strikes (at most one per

@@ -86,6 +86,9 @@ int modMusicPlay() {
     fake.calls.push_back("play");
     return 1;
 }
+int modMusicSelectSubsong(uint32_t) {
+    return 1;
+}
 void modMusicFree() {
     fake.calls.push_back("music free");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -97,6 +98,22 @@ TEST(SyncsTool, AccentsFollowEachStretchFromTheFirstBar) {
         EXPECT_EQ(run.out, c.want) << c.name;
         std::filesystem::remove(path);
     }
+}
+
+// A module of two subsongs plays its first, looped: the events are its notes alone.
+TEST(SyncsTool, PlaysTheFirstSubsong) {
+    const std::string file = writeFile("two.xm", twoSubsongsXm("two"));
+    ToolRun syncs = runSyncs(file + " 8");
+    std::remove(file.c_str());
+    ASSERT_EQ(syncs.exitCode, 0) << syncs.err;
+    int first = 0, second = 0;
+    std::istringstream lines(syncs.out);
+    for (std::string line; std::getline(lines, line);) {
+        first += line.ends_with(" 1 48");
+        second += line.ends_with(" 1 53");
+    }
+    EXPECT_EQ(first, 17) << syncs.out; // every 0.48 s from 0 to 7.68, looping within it
+    EXPECT_EQ(second, 0) << syncs.out;
 }
 
 TEST(SyncsTool, RefusesWhatItCannotPlay) {

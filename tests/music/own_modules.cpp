@@ -41,6 +41,22 @@ Bytes beatXm(const std::string& title, int speed, uint8_t volume) {
     return buildXm(layout);
 }
 
+Bytes twoSubsongsXm(const std::string& title) {
+    XmLayout layout;
+    layout.title = title;
+    layout.instruments = fourInstruments(64);
+    layout.orders = {0, 1};
+    for (uint8_t order = 0; order < 2; ++order) {
+        XmPattern pattern;
+        pattern.rows = 32;
+        for (int row = 0; row < 32; row += 4)
+            setXmCell(pattern, 4, row, 0, {uint8_t(kickNote + 5 * order), 1});
+        setXmCell(pattern, 4, 31, 1, {0, 0, 0, 0x0B, order});
+        layout.patterns.push_back(pattern);
+    }
+    return buildXm(layout);
+}
+
 Bytes changingDrumsXm(const std::string& title) {
     XmLayout layout;
     layout.title = title;

@@ -26,6 +26,11 @@ Bytes beatS3m(const std::string& title);
 // The same as an Impulse Tracker module.
 Bytes beatIt(const std::string& title);
 
+// Two subsongs: orders 0 and 1 play patterns 0 and 1, each of 32 rows ending in a jump back to
+// its own order, so that each loops on itself (3.84 s a pass). Instrument 1 strikes every fourth
+// row, XM note C-4 (our note 48) in the first, F-4 (53) in the second.
+Bytes twoSubsongsXm(const std::string& title);
+
 // Writes `bytes` to `path`, creating the folders on the way.
 void writeModule(const std::filesystem::path& path, const Bytes& bytes);
 

@@ -13,6 +13,7 @@
 
 #include "music/accent_finder.h"
 #include "music/module_file.h"
+#include "music/music.h"
 #include "music/playlist.h"
 #include "platform/modplayer/modplayer.h"
 #include "scene/state.h"
@@ -689,6 +690,52 @@ TEST(Playlist, AddedSongsPlayFromTheFirstAdded) {
             std::sort(pass.begin(), pass.end());
             EXPECT_EQ(pass, (std::vector<int>{0, 1, 2, 3, 4, 5})) << "the next pass";
         }
+    }
+    modFree();
+}
+
+// A module of two subsongs lists each as a row of its own, the file's first row its first
+// subsong, and each row plays its own notes alone, looping within it.
+TEST(Playlist, EachSubsongIsARowOfItsOwn) {
+    TempFolder temp("subsongs");
+    const fs::path file = temp.path / "two.xm";
+    writeModule(file, twoSubsongsXm("Two Songs"));
+    std::vector<std::string> problems;
+    const std::vector<PlaylistEntry> entries = buildPlaylist({file.string()}, false, problems);
+    ASSERT_EQ(entries.size(), 2u);
+    const struct {
+        const char* title;
+        const char* listed;
+        int note; // the note its pattern strikes
+    } rows[] = {{"two songs", "Two Songs", 48}, {"two songs (1)", "Two Songs (1)", 53}};
+    for (uint32_t row = 0; row < 2; ++row) {
+        EXPECT_EQ(entries[row].title, rows[row].title);
+        EXPECT_EQ(entries[row].listedTitle, rows[row].listed);
+        EXPECT_EQ(entries[row].subsong, row);
+        EXPECT_EQ(entries[row].lengthMs, 3840u);
+    }
+
+    ASSERT_NE(modInitOffline(44100), 0);
+    resetState();
+    useOwnPlaylist(entries, true);
+    setPlayOrder(false, RepeatMode::all, 0);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(row == 0 ? playFirstSong() : stepSong(+1));
+        for (float& t : state.music.noteHitTime)
+            t = -1.0f;
+        const float start = state.clock.sceneTime;
+        std::vector<int16_t> second(44100 * 2);
+        // Past the end of the first pass, into the second.
+        for (int s = 0; s < 5; ++s) {
+            modRenderOffline(second.data(), 44100);
+            state.clock.sceneTime = state.clock.sceneTime + 1.0f;
+            recordHeardHits(state.clock.sceneTime);
+        }
+        EXPECT_GE(state.music.noteHitTime[rows[row].note], start + 3.84f);
+        EXPECT_EQ(state.music.noteHitTime[rows[1 - row].note], -1.0f)
+            << "the other subsong's note was heard";
+        EXPECT_NEAR(songLength(), 3.84f, 0.01f);
     }
     modFree();
 }

@@ -46,6 +46,9 @@ int modMusicPlay() {
                 if ((sync.b & 0xFFFF) == instrument) sync.proc(sync.result, firstTickNote, sync.c);
     return 1;
 }
+int modMusicSelectSubsong(uint32_t) {
+    return 1;
+}
 void modMusicFree() {
     modCalls.push_back({ModCall::Free});
     player = {};
