@@ -2,6 +2,8 @@
 #pragma once
 
 #include "music/song_rows.h"
+#include "platform/modplayer/modplayer.h"
+#include "scene/state.h"
 
 #include <cstdint>
 #include <string>
@@ -18,10 +20,15 @@ extern const SongEntry songTable[songCount];
 
 // Replaces the playing module with row `index` and registers the instrument syncs.
 void playSong(int index);
-// Replaces the playing module with the module file at `path`, its subsong `subsong` (0 the
-// first) played once through (or looped), with accents and the note bars' window found from its
-// patterns. False with `why` set when the file cannot be read or played; nothing plays then.
-bool playOwnSong(const std::string& path, bool loop, std::string& why, uint32_t subsong = 0);
+// Replaces the playing module with the module file of `entry`, its subsong played once through
+// (or looped), with accents and the note bars' window found from its patterns and the scroller
+// carrying its own text. False with `why` set when the file cannot be read or played; nothing
+// plays then.
+bool playOwnSong(const PlaylistEntry& entry, bool loop, std::string& why);
+// The scroller's text while an own module plays: what plays, its title and the module's own
+// words: its song message, else its instruments' names (trackers' way of leaving messages), in
+// the scroller font's characters, runs of spaces shortened, ending in a gap before it starts over.
+std::string ownScrollText(const std::string& title, const ModuleDescription& module);
 // Main thread, each frame: sets the player's level once the playing module's is measured.
 void applyMeasuredLevel();
 // Space: pauses the music, or resumes it where it stood. The display time stands still meanwhile.

@@ -85,9 +85,10 @@ void playSong(int index) {
     modMusicPlay();
 }
 
-bool playOwnSong(const std::string& path, bool loop, std::string& why, uint32_t subsong) {
+bool playOwnSong(const PlaylistEntry& entry, bool loop, std::string& why) {
+    const uint32_t subsong = entry.subsong;
     std::vector<uint8_t> bytes;
-    if (readModuleFile(path, bytes, why) != FileFault::none) return false;
+    if (readModuleFile(entry.path, bytes, why) != FileFault::none) return false;
     ModuleDescription module;
     if (modDescribe(bytes.data(), bytes.size(), modLoadAnyFormat, module, why) !=
         ModuleVerdict::playable)
@@ -111,6 +112,7 @@ bool playOwnSong(const std::string& path, bool loop, std::string& why, uint32_t 
         why = "does not play";
         return false;
     }
+    state.music.scrollText = ownScrollText(entry.listedTitle, module);
     measureLevel(bytes, flags);
     watchInstruments();
     modMusicPlay();

@@ -99,7 +99,7 @@ bool playFrom(int at, int direction, int previous) {
         music.currentSong = candidate;
         std::string why;
         const PlaylistEntry& entry = playlist.entries[size_t(candidate)];
-        if (playOwnSong(entry.path, playlist.loop, why, entry.subsong)) {
+        if (playOwnSong(entry, playlist.loop, why)) {
             music.currentTitle = playlist.entries[size_t(candidate)].title.c_str();
             const int fromLength = previous < 0
                                        ? int(playlist.entries[size_t(candidate)].title.size())

@@ -67,9 +67,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     return codes;
 }
 
-// In the fonts' characters with the case kept: accented Latin letters as their base letters,
-// other characters beyond ASCII one mark each, ASCII without a glyph a space.
-std::string showable(const std::string& text) {
+} // namespace
+
+std::string fontText(const std::string& text) {
     std::vector<uint32_t> codes = decodeUtf8(text);
     const bool utf8 = !codes.empty();
     if (!utf8)
@@ -80,8 +80,6 @@ std::string showable(const std::string& text) {
         shown += baseLetter(code, utf8);
     return trimmed(shown);
 }
-
-} // namespace
 
 namespace {
 
@@ -223,8 +221,8 @@ bool naturallyBefore(const std::string& a, const std::string& b) {
 }
 
 std::string listedTitle(const std::string& moduleTitle, const std::string& path) {
-    std::string title = showable(moduleTitle);
-    if (title.empty()) title = showable(utf8FromPath(pathFromUtf8(path).stem()));
+    std::string title = fontText(moduleTitle);
+    if (title.empty()) title = fontText(utf8FromPath(pathFromUtf8(path).stem()));
     if (title.size() > size_t(playlistRowLength))
         title = trimmed(title.substr(0, playlistRowLength));
     return title;

@@ -10,6 +10,11 @@
 
 constexpr int playlistRowLength = 24; // characters a row of the song list holds
 
+// `text` (UTF-8, else an 8-bit code page of modules) in the fonts' characters with the case kept:
+// accented Latin letters as their base letters, other characters beyond ASCII one '?' each,
+// ASCII without a glyph a space; spaces at both ends removed.
+std::string fontText(const std::string& text);
+
 // The title --list prints for a module: its own title when it has one with a showable
 // character, else the file name without its extension. In the fonts' characters with the case
 // kept (accented Latin letters as their base letters, other characters beyond ASCII one '?'

@@ -134,21 +134,23 @@ struct DemoState {
         // and for accent B while that position plays; 0 none.
         Relaxed<uint8_t> foundAccentA[modMaxOrderPositions];
         Relaxed<uint8_t> foundAccentB[modMaxOrderPositions];
-        bool paused;          // Space: the music stands still
-        float pausedAt;       // seconds, sceneTime when the pause began
-        float pausedSeconds;  // seconds the current song has stood paused, ended
-                              // pauses only
-        float seekedSeconds;  // seconds the current song's seeks moved it on (back: negative)
-        int32_t noteBarShift; // notes the bars' 60-note window is moved up from
-                              // 30..89; 0 for the built-in songs
-        float volumeDrop;     // dB the user's volume lies below full, 0..maxVolumeDrop
-        bool muted;           // m: silent, the volume kept for unmuting
-        bool volumeChanged;   // the volume changed at least once (its overlay may show)
-        float volumeShownAt;  // seconds, sceneTime of the latest change, for its overlay
-        bool levelling;       // the user's modules are levelled (no --no-level)
-        bool waitForLevel;    // a song starts only once its level is measured (offline renders,
-                              // which must not depend on timing)
-        bool levelPending;    // a measure runs whose level the player has not got yet
+        bool paused;            // Space: the music stands still
+        float pausedAt;         // seconds, sceneTime when the pause began
+        float pausedSeconds;    // seconds the current song has stood paused, ended
+                                // pauses only
+        float seekedSeconds;    // seconds the current song's seeks moved it on (back: negative)
+        std::string scrollText; // the scroller's text while an own module plays; empty: the
+                                // built-in one
+        int32_t noteBarShift;   // notes the bars' 60-note window is moved up from
+                                // 30..89; 0 for the built-in songs
+        float volumeDrop;       // dB the user's volume lies below full, 0..maxVolumeDrop
+        bool muted;             // m: silent, the volume kept for unmuting
+        bool volumeChanged;     // the volume changed at least once (its overlay may show)
+        float volumeShownAt;    // seconds, sceneTime of the latest change, for its overlay
+        bool levelling;         // the user's modules are levelled (no --no-level)
+        bool waitForLevel;      // a song starts only once its level is measured (offline renders,
+                                // which must not depend on timing)
+        bool levelPending;      // a measure runs whose level the player has not got yet
         Relaxed<bool> levelMeasured; // set by the measure once measuredLevel holds its result
         float measuredLevel; // the playing module's level gain, written by the measure beside
                              // the main thread, read once it has been joined

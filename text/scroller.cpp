@@ -7,9 +7,10 @@
 
 void drawScroller() {
     const FontTexture& font = state.gfx.scrollerFont;
-    const int len = int(std::strlen(assetScrollText));
-    forEachScrollerGlyph(assetScrollText, len, state.clock.sceneTime,
-                         [&](int, float, const GlyphQuad& quad) {
-                             drawGlyph(quad, font.texture, font.insetU, font.insetV);
-                         });
+    const std::string& own = state.music.scrollText;
+    const char* text = own.empty() ? assetScrollText : own.c_str();
+    const int len = int(std::strlen(text));
+    forEachScrollerGlyph(text, len, state.clock.sceneTime, [&](int, float, const GlyphQuad& quad) {
+        drawGlyph(quad, font.texture, font.insetU, font.insetV);
+    });
 }

@@ -122,6 +122,13 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr
                        ? uint32_t(std::max(0, info.seq_data[0].duration))
                        : 0;
+    if (info.comment != nullptr) out.message = info.comment;
+    for (int i = 0; mod.xxi != nullptr && i < mod.ins; ++i) {
+        std::string name(mod.xxi[i].name, strnlen(mod.xxi[i].name, sizeof mod.xxi[i].name));
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+            name.pop_back();
+        out.instrumentNames.push_back(name);
+    }
     for (int i = 0; info.seq_data != nullptr && i < info.num_sequences; ++i)
         out.subsongMs.push_back(uint32_t(std::max(0, info.seq_data[i].duration)));
     // A tick lasts 2.5 / tempo seconds; speed counts the ticks of a row.

@@ -150,6 +150,8 @@ struct ModuleDescription {
     std::vector<uint16_t> orderRows; // rows walked at each order position (to a break or jump);
                                      // 0 for the formats' skip and end markers
     std::vector<ModuleStrike> strikes;
+    std::string message;                      // the module's song message as stored; empty none
+    std::vector<std::string> instrumentNames; // each instrument's name as stored, ends trimmed
 };
 
 enum class ModuleVerdict {

@@ -736,6 +736,11 @@ TEST(Playlist, EachSubsongIsARowOfItsOwn) {
         EXPECT_EQ(state.music.noteHitTime[rows[1 - row].note], -1.0f)
             << "the other subsong's note was heard";
         EXPECT_NEAR(songLength(), 3.84f, 0.01f);
+        // The test modules' instruments are all named "instrument".
+        EXPECT_EQ(state.music.scrollText.rfind(
+                      "Now playing: " + std::string(rows[row].listed) + " ... instrument   ", 0),
+                  0u)
+            << state.music.scrollText;
     }
     modFree();
 }

@@ -57,7 +57,9 @@ TEST(SeekSong, MovesSoundDisplayTimeAndHitsToTheNewPlace) {
         if (own) {
             state.music.ownMusic = true;
             std::string why;
-            ASSERT_TRUE(playOwnSong(file, true, why)) << why;
+            PlaylistEntry entry;
+            entry.path = file;
+            ASSERT_TRUE(playOwnSong(entry, true, why)) << why;
         } else {
             playSong(0);
         }

@@ -159,4 +159,25 @@ TEST(Scroller, DrawsTheScrollTextWithTheScrollerFont) {
     EXPECT_EQ(draws, expected);
 }
 
+// With an own module the scroller carries its text instead of the built-in one.
+TEST(Scroller, DrawsTheOwnTextWhileOwnMusicPlays) {
+    state.gfx.scrollerFont = {reinterpret_cast<GfxTexture*>(0x5C0), 1.0f / 320, 1.0f / 280};
+    state.clock.sceneTime = 30.0f;
+    state.music.scrollText = "Now playing: x ... " + std::string(60, 'w') + "     ";
+    resetRecording();
+    drawScroller();
+    state.music.scrollText.clear();
+    size_t expected = 0, draws = 0;
+    for (const Visit& s : visits("Now playing: x ... " + std::string(60, 'w') + "     ", 30.0f))
+        expected += glyphCell(s.quad.code) >= 0;
+    for (const RecordedCall& call : recordedCalls)
+        draws += call.kind == RecordedCall::DrawUP;
+    EXPECT_GT(expected, 15u);
+    EXPECT_EQ(draws, expected);
+    size_t builtIn = 0;
+    for (const Visit& s : visits(assetScrollText, 30.0f))
+        builtIn += glyphCell(s.quad.code) >= 0;
+    EXPECT_NE(draws, builtIn) << "the test cannot tell the texts apart";
+}
+
 } // namespace
