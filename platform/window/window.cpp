@@ -57,6 +57,7 @@ int keyOf(const SDL_Keysym& key) {
     case SDL_SCANCODE_AUDIOSTOP:
         return keyEscape;
     case SDL_SCANCODE_AUDIOMUTE:
+    case SDL_SCANCODE_MUTE: // what X11's and Linux's mute key arrive as
         return keyM;
     case SDL_SCANCODE_VOLUMEUP:
         return keyPlus;

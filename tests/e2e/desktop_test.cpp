@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -436,6 +437,52 @@ TEST_F(MediaControls, TheDesktopSeesAndDrivesThePlayer) {
     EXPECT_EQ(ended(10), 0) << "Stop did not end the program with 0: " << errorText();
     const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
     EXPECT_GT(seconds, 0.4) << "ended before its fade";
+}
+
+// The keys and the keyboard's media keys as the X server sends them (xdotool), seen through the
+// player's properties: each media key does what its key does.
+TEST_F(MediaControls, KeysAndMediaKeysDriveThePlayer) {
+    start();
+    ASSERT_TRUE(within(30, [&] { return nameTaken(); })) << playerName << " never appeared";
+    struct Case {
+        const char* key;
+        const char* title;  // afterwards
+        const char* status; // afterwards
+        double volume;      // afterwards
+    };
+    const double down2 = std::pow(10.0, -2.0 / 20), down4 = std::pow(10.0, -4.0 / 20);
+    const Case cases[] = {
+        {"XF86AudioNext", "wire walk", "Playing", 1},
+        {"XF86AudioPrev", "skyline drive", "Playing", 1},
+        {"XF86AudioPlay", "skyline drive", "Paused", 1},
+        {"XF86AudioPlay", "skyline drive", "Playing", 1},
+        {"XF86AudioLowerVolume", "skyline drive", "Playing", down2},
+        {"minus", "skyline drive", "Playing", down4},
+        {"KP_Subtract", "skyline drive", "Playing", down4 * down2},
+        {"plus", "skyline drive", "Playing", down4},
+        {"KP_Add", "skyline drive", "Playing", down2},
+        {"XF86AudioRaiseVolume", "skyline drive", "Playing", 1},
+        {"XF86AudioRaiseVolume", "skyline drive", "Playing", 1}, // never above full
+        {"m", "skyline drive", "Playing", 0},
+        {"XF86AudioMute", "skyline drive", "Playing", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string command = std::string("xdotool key ") + c.key;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(within(5,
+                           [&] {
+                               return metadata().title == c.title &&
+                                      text(playerInterface, "PlaybackStatus") == c.status &&
+                                      std::abs(trivial<double>("Volume", 'd') - c.volume) < 1e-4;
+                           }))
+            << metadata().title << ", " << text(playerInterface, "PlaybackStatus") << ", "
+            << trivial<double>("Volume", 'd');
+    }
+    const auto stopped = Clock::now();
+    ASSERT_EQ(std::system("xdotool key XF86AudioStop"), 0);
+    EXPECT_EQ(ended(10), 0) << "the stop key did not end the program with 0: " << errorText();
+    EXPECT_GT(std::chrono::duration<double>(Clock::now() - stopped).count(), 0.4);
 }
 
 // Without a bus the show runs as ever and says nothing of it.
