@@ -59,6 +59,15 @@ struct LookedAtFile {
     const std::function<size_t(uint64_t, void*, size_t)>* read;
 };
 
+// The decoder's Impulse Tracker loader gives a song message the length the header states and
+// leaves it unterminated when that length is 0, so an IT module's message is read no further
+// than its header says; the other loaders terminate theirs.
+size_t messageLengthBound(const void* bytes, size_t length) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (length >= 0x38 && std::memcmp(b, "IMPM", 4) == 0) return size_t(b[0x36] | b[0x37] << 8);
+    return SIZE_MAX;
+}
+
 unsigned long readLooked(void* into, unsigned long length, unsigned long count, void* file) {
     LookedAtFile& f = *static_cast<LookedAtFile*>(file);
     if (length == 0) return 0;
@@ -122,7 +131,8 @@ ModuleVerdict modDescribe(const void* bytes, size_t length, uint32_t flags, Modu
     out.lengthMs = info.num_sequences > 0 && info.seq_data != nullptr
                        ? uint32_t(std::max(0, info.seq_data[0].duration))
                        : 0;
-    if (info.comment != nullptr) out.message = info.comment;
+    if (info.comment != nullptr)
+        out.message.assign(info.comment, strnlen(info.comment, messageLengthBound(bytes, length)));
     for (int i = 0; mod.xxi != nullptr && i < mod.ins; ++i) {
         std::string name(mod.xxi[i].name, strnlen(mod.xxi[i].name, sizeof mod.xxi[i].name));
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))

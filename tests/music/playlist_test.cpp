@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -328,6 +329,30 @@ ModuleDescription describe(const Bytes& module) {
               ModuleVerdict::playable)
         << why;
     return description;
+}
+
+// An Impulse Tracker module's song message as its header states it: with a length of 0 the
+// decoder keeps an unterminated message, which is read as none.
+TEST(Playlist, SongMessageIsReadNoFurtherThanTheHeaderSays) {
+    const struct {
+        const char* text;
+        uint16_t statedLength;
+        const char* want;
+    } cases[] = {
+        {"hello\r", 6, "hello"},
+        {"hello\r", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Bytes module = beatIt("message");
+        const auto offset = uint32_t(module.size());
+        module.insert(module.end(), c.text, c.text + std::strlen(c.text));
+        module[0x2E] |= 1; // the header's "has a message" flag
+        module[0x36] = uint8_t(c.statedLength);
+        module[0x37] = uint8_t(c.statedLength >> 8);
+        for (int i = 0; i < 4; ++i)
+            module[0x38 + i] = uint8_t(offset >> (8 * i));
+        EXPECT_EQ(describe(module).message, c.want) << "stated length " << c.statedLength;
+    }
 }
 
 // One instrument's strikes in a stretch, at the given rows of its pattern, cycling over `notes`
