@@ -240,8 +240,9 @@ Wave hiHat(float rate, float seconds, uint32_t seed) {
         x1 = x;
         y2 = y1;
         y1 = y;
-        // A gentle clip: the hits carry their weight without the noise's spikes.
-        w[i] = std::tanh(1.2f * y) * std::exp(-t * 6.9f / seconds);
+        // A clip and a decay that holds a moment before it falls: the hits carry their weight
+        // without the noise's spikes.
+        w[i] = std::tanh(2.5f * y) * std::exp(-6.9f * std::pow(t / seconds, 1.5f));
     }
     return w;
 }
