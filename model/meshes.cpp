@@ -36,8 +36,10 @@ GfxMesh* createMesh(const ModelObject& object) {
 } // namespace
 
 void buildModelMeshes(Model* model) {
+    const ModelEyePath path = modelEyePath(state.gfx.mainProjection);
     for (ModelObject& object : model->objects) {
         if (!prepareMesh(object)) continue;
+        removeHiddenFaces(object, path);
         if (object.faces.empty() || object.vertices.empty() ||
             object.vertices.size() > maxMeshVertices)
             continue;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,26 @@ bool facesShareVertex(const ModelFace& a, const ModelFace& b);
 // it was, when a face refers to a vertex the object does not have.
 bool prepareMesh(ModelObject& object, FaceSearch search = FaceSearch::VertexLists);
 
-// Prepares every object and appends state.modelMeshes, one entry per object in file order. An
-// object that cannot be a mesh (no faces, no vertices, a broken face, more than 65,535 prepared
-// vertices) is left out.
+// Where the camera stands in the model's own space over the player's whole motion (see
+// modelPlacement), with what removeHiddenFaces needs to keep a margin.
+struct ModelEyePath {
+    std::vector<Vec3> eyes; // sampled every 1/20 s over one period of the motion
+    double step = 0;        // the longest distance between two samples following each other
+    double reach = 0;       // the longest distance of an eye from the model's origin
+    double focalPixels = 0; // pixels per model unit at depth 1 on a 768-pixel-high picture
+};
+// `projection` is the one the model is drawn with (mainProjection).
+ModelEyePath modelEyePath(const Mat4& projection);
+
+// Leaves out of a prepared object the faces that turn their back to the camera all along the
+// path, with a margin (model/hidden_faces.cpp gives the rule), and the vertices only they used.
+// The kept faces keep their order and every kept vertex its position, normal and texture
+// coordinates. A path without a projection (focal length 0) removes nothing.
+void removeHiddenFaces(ModelObject& object, const ModelEyePath& path);
+
+// Prepares every object, leaves out its faces that never face the camera (with mainProjection)
+// and appends state.modelMeshes, one entry per object in file order. An object that cannot be a
+// mesh (no faces, no vertices, a broken face, more than 65,535 prepared vertices) is left out.
 void buildModelMeshes(Model* model);
 
 // ---- the pass ---------------------------------------------------------------------------------
@@ -84,6 +102,9 @@ struct ModelPlacement {
 
 // Where the model stands and how it is turned at scene time t (seconds).
 ModelPlacement modelPlacement(float t);
+// The sway goes with t, the roll with 0.2 t and the glide with 0.3 t: all three come round
+// together after 20 pi seconds, and the placement repeats.
+constexpr double modelMotionPeriod = 20 * std::numbers::pi;
 
 // The warm tint of a flashing button at sigma = 2 x seconds since the switch: sigma e^(-8 sigma),
 // peak 1 / (8e) at sigma = 1 / 8. The pixel program computes the same on its own.

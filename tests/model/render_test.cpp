@@ -282,3 +282,131 @@ TEST(EmbeddedModel, HasTheNamedPartsAndPreparesTheSameBothWays) {
     for (const char* part : {"0display", "0previous", "0menu", "0playpause", "0next"})
         EXPECT_NE(std::find(names.begin(), names.end(), part), names.end()) << part;
 }
+
+namespace {
+
+// The embedded model's objects as mesh preparation leaves them, and the same with the hidden
+// faces left out.
+struct PreparedModel {
+    std::unique_ptr<Model> full, culled;
+};
+PreparedModel preparedEmbeddedModel() {
+    PreparedModel m{
+        std::unique_ptr<Model>(readModel(assetPlayerModel.bytes, assetPlayerModel.size)),
+        std::unique_ptr<Model>(readModel(assetPlayerModel.bytes, assetPlayerModel.size))};
+    const Mat4 projection = matPerspectiveFovLH(75 * 3.14159265f / 180, 4.0f / 3, 1, 1024);
+    const ModelEyePath path = modelEyePath(projection);
+    for (size_t i = 0; i < m.full->objects.size(); ++i) {
+        prepareMesh(m.full->objects[i]);
+        prepareMesh(m.culled->objects[i]);
+        removeHiddenFaces(m.culled->objects[i], path);
+    }
+    return m;
+}
+
+bool sameCorners(const ModelObject& a, const ModelFace& fa, const ModelObject& b,
+                 const ModelFace& fb) {
+    for (int k = 0; k < 3; ++k) {
+        if (std::memcmp(&a.vertices[fa[k]], &b.vertices[fb[k]], sizeof(Vec3)) != 0 ||
+            std::memcmp(&a.normals[fa[k]], &b.normals[fb[k]], sizeof(Vec3)) != 0)
+            return false;
+        if (!a.uvs.empty() && std::memcmp(&a.uvs[fa[k]], &b.uvs[fb[k]], sizeof(ModelUv)) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Checked apart from the rule that removes them, as the rasterizer decides: every face left out
+// is wound counter-clockwise on a 1024 x 768 picture (culled) at every millisecond of the whole
+// motion, even with each corner moved by 1/32 pixel; the kept faces are the others in their
+// order with every corner's values as they were.
+TEST(EmbeddedModel, FacesLeftOutNeverFaceTheCamera) {
+    ASSERT_GT(assetPlayerModel.size, 0u);
+    PreparedModel m = preparedEmbeddedModel();
+    const Mat4 projection = matPerspectiveFovLH(75 * 3.14159265f / 180, 4.0f / 3, 1, 1024);
+    std::vector<Mat4> poses;
+    for (int ms = 0; ms <= int(modelMotionPeriod * 1000); ++ms) {
+        ModelPlacement p = modelPlacement(float(ms) / 1000);
+        poses.push_back(matMultiply(matMultiply(p.world, p.view), projection));
+    }
+    struct Corner {
+        double x, y;
+    };
+    auto onScreen = [](const Mat4& pose, Vec3 v) {
+        const auto& p = pose.m;
+        double x = v.x * p[0][0] + v.y * p[1][0] + v.z * p[2][0] + p[3][0];
+        double y = v.x * p[0][1] + v.y * p[1][1] + v.z * p[2][1] + p[3][1];
+        double w = v.x * p[0][3] + v.y * p[1][3] + v.z * p[2][3] + p[3][3];
+        return Corner{(x / w + 1) * 512, (1 - y / w) * 384};
+    };
+    const double shift = 1.0 / 32;
+    size_t faces = 0, leftOut = 0;
+    for (size_t i = 0; i < m.full->objects.size(); ++i) {
+        const ModelObject &full = m.full->objects[i], &culled = m.culled->objects[i];
+        SCOPED_TRACE(full.name);
+        std::vector<ModelFace> hidden;
+        size_t next = 0;
+        for (const ModelFace& face : full.faces) {
+            if (next < culled.faces.size() && sameCorners(full, face, culled, culled.faces[next]))
+                ++next;
+            else
+                hidden.push_back(face);
+        }
+        EXPECT_EQ(next, culled.faces.size()) << "every kept face as it was, in its order";
+        faces += full.faces.size();
+        leftOut += hidden.size();
+        std::vector<uint32_t> used;
+        std::vector<bool> listed(full.vertices.size());
+        for (const ModelFace& face : hidden)
+            for (uint32_t v : face)
+                if (!listed[v]) listed[v] = true, used.push_back(v);
+        std::vector<Corner> corners(full.vertices.size());
+        auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+        for (const Mat4& pose : poses) {
+            for (uint32_t v : used)
+                corners[v] = onScreen(pose, full.vertices[v]);
+            // Drawn as a, c, b: on screen (y downwards) a face is seen when this is positive.
+            for (const ModelFace& face : hidden) {
+                Corner a = corners[face[0]], b = corners[face[2]], c = corners[face[1]];
+                double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                double perimeter = length(b.x - a.x, b.y - a.y) + length(c.x - b.x, c.y - b.y) +
+                                   length(a.x - c.x, a.y - c.y);
+                ASSERT_LT(area + shift * perimeter + 8 * shift * shift, 0);
+            }
+        }
+    }
+    // About a fifth of the faces are never seen: the back, and the insides of the parts.
+    EXPECT_GT(leftOut, faces / 6);
+}
+
+// The whole player drawn from the meshes with and without the hidden faces, at poses over the
+// motion: the same bytes.
+TEST_F(ModelRenderTest, LeavingOutTheHiddenFacesChangesNoSample) {
+    ASSERT_GT(assetPlayerModel.size, 0u);
+    // Without a projection nothing is left out.
+    const Mat4 projection = state.gfx.mainProjection;
+    state.gfx.mainProjection = Mat4{};
+    std::unique_ptr<Model> full(readModel(assetPlayerModel.bytes, assetPlayerModel.size));
+    buildModelMeshes(full.get());
+    std::vector<ModelMeshEntry> fullMeshes = state.modelMeshes;
+    state.modelMeshes.clear();
+    state.gfx.mainProjection = projection;
+    build(std::vector<uint8_t>(assetPlayerModel.bytes,
+                               assetPlayerModel.bytes + assetPlayerModel.size));
+    size_t fullFaces = 0, culledFaces = 0;
+    for (size_t i = 0; i < full->objects.size(); ++i) {
+        fullFaces += full->objects[i].faces.size();
+        culledFaces += model->objects[i].faces.size();
+    }
+    ASSERT_LT(culledFaces, fullFaces);
+    std::vector<ModelMeshEntry> culledMeshes = state.modelMeshes;
+    for (float t : {0.0f, 1.6f, 4.7f, 10.5f, 17.3f, 26.0f, 31.4f, 47.1f, 55.0f}) {
+        state.modelMeshes = fullMeshes;
+        Picture before = frame(t);
+        state.modelMeshes = culledMeshes;
+        Picture after = frame(t);
+        EXPECT_TRUE(before.rgba == after.rgba) << t;
+    }
+}

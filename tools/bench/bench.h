@@ -20,7 +20,7 @@ void benchFloorFrame();
 // Pieces of the benchmark contributed by the subsystems (each prints its own figures).
 void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices,
                        // mc_phase0_triangles
-void benchModel();     // mesh_build_ms
+void benchModel();     // mesh_build_ms, mesh_faces
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
 // video_jobs, video_jobs_speedup: vantrel-render's video in parts against one process.
