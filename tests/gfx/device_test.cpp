@@ -269,6 +269,18 @@ TEST_F(GfxTest, EdgeSmoothingSoftensPolygonEdgesOnly) {
     EXPECT_EQ(region(smoothed, 700, 700, 1000, 760), region(plain, 700, 700, 1000, 760)) << "flat";
     const Picture four = draw(4, false), fourSmoothed = draw(4, true);
     EXPECT_EQ(four.rgba, fourSmoothed.rgba) << "more samples are not smoothed";
+    // Along the shallow edge's long steps the shares follow the coverage four samples give.
+    auto squaresToFour = [&four](const Picture& p) {
+        double squares = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 600; x < p.width; ++x) {
+                double d = double(p.red(x, y)) - double(four.red(x, y));
+                squares += d * d;
+            }
+        return squares;
+    };
+    EXPECT_LT(squaresToFour(smoothed), 0.4 * squaresToFour(plain))
+        << "plain " << squaresToFour(plain) << ", smoothed " << squaresToFour(smoothed);
     // Turned off again, one sample is the hard edge once more.
     EXPECT_EQ(draw(1, false).rgba, plain.rgba);
 }
