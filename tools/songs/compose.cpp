@@ -637,8 +637,9 @@ float levelOf(const SongPlan& plan, MixPart part) {
 }
 
 // A cell's volume replaces its sample's; a sample keeps the level of the part that first strikes
-// it (the four-channel format loses the volume of cells that carry an effect).
-void applyMix(Module& m, const SongPlan& plan) {
+// it (the four-channel format loses the volume of cells that carry an effect). A pattern below
+// the song's level gives each note it strikes a volume of its own.
+void applyMix(Module& m, const SongPlan& plan, const std::vector<float>& patternLevel) {
     auto scale = [](int v, float k) { return std::clamp(int(std::lround(v * k)), 0, 64); };
     std::vector<float> sampleLevel(m.instruments.size() + 1, -1.0f);
     for (uint8_t order : m.orders) {
@@ -657,18 +658,28 @@ void applyMix(Module& m, const SongPlan& plan) {
             s.volume =
                 uint8_t(scale(s.volume, sampleLevel[i + 1] >= 0 ? sampleLevel[i + 1] : plan.mix));
     // A volume without a note (a swell) belongs to the part struck last on its channel.
-    for (Pattern& p : m.patterns)
+    for (size_t index = 0; index < m.patterns.size(); ++index) {
+        Pattern& p = m.patterns[index];
+        float level = patternLevel[index];
         for (int chn = 0; chn < p.channels; ++chn) {
             float k = plan.mix;
             for (int row = 0; row < p.rows; ++row) {
                 Cell& cell = p.at(row, chn);
-                if (cell.note != noNote && cell.note != noteOff && cell.instrument)
-                    k = levelOf(plan, mixPartOf(plan, chn, cell));
+                bool struck = cell.note != noNote && cell.note != noteOff && cell.instrument;
+                if (struck) k = levelOf(plan, mixPartOf(plan, chn, cell));
                 if (cell.volume >= 0x10 && cell.volume <= 0x50)
-                    cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k));
-                if (cell.effect == fx::setVolume) cell.param = uint8_t(scale(cell.param, k));
+                    cell.volume = uint8_t(0x10 + scale(cell.volume - 0x10, k * level));
+                else if (struck && level != 1 && cell.instrument <= m.instruments.size()) {
+                    const Instrument& ins = m.instruments[cell.instrument - 1];
+                    size_t sample = ins.keymap[size_t(std::clamp(cell.note, 0, 95))];
+                    if (sample < ins.samples.size())
+                        cell.volume = uint8_t(0x10 + scale(ins.samples[sample].volume, level));
+                }
+                if (cell.effect == fx::setVolume)
+                    cell.param = uint8_t(scale(cell.param, k * level));
             }
         }
+    }
 }
 
 // Pads dip on every kick and swell back over the next two rows through the volume column.
@@ -685,11 +696,15 @@ void duckPads(const SongPlan& plan, Pattern& p, const std::vector<bool>& drum) {
             if (cell.volume && cell.note == noNote) continue;
             int dipped = level / 3;
             cell.volume = uint8_t(0x10 + dipped);
-            int slide =
-                std::clamp(int(std::lround((level - dipped) / (2.0 * (plan.speed - 1)))), 1, 15);
+            // The two rows' slides come back as close to the level as whole steps reach, never
+            // above it.
+            int ticks = plan.speed - 1, rise = level - dipped;
+            int first = std::clamp((rise + 2 * ticks - 1) / (2 * ticks), 1, 15);
+            int slides[] = {first, std::clamp((rise - first * ticks) / ticks, 0, 15)};
             for (int r = row + 1; r <= row + 2 && r < p.rows; ++r) {
                 Cell& next = p.at(r, chn);
-                if (next.note != noNote || next.volume) break;
+                int slide = slides[r - row - 1];
+                if (next.note != noNote || next.volume || !slide) break;
                 next.volume = uint8_t(0x70 + slide);
             }
         }
@@ -750,6 +765,7 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
     std::vector<bool> drum = drumSlots(plan, m.instruments.size());
     std::vector<int> chordVoicing, arpVoicing;
     std::vector<std::pair<size_t, size_t>> played; // each section's orders
+    std::vector<float> patternLevel;
     for (size_t s = 0; s < plan.sections.size(); ++s) {
         const Section& section = plan.sections[s];
         if (int(s) == plan.loopSection) m.restart = int(m.orders.size());
@@ -795,12 +811,15 @@ Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments) {
             size_t index = 0;
             while (index < m.patterns.size() && !samePattern(m.patterns[index], p))
                 ++index;
-            if (index == m.patterns.size()) m.patterns.push_back(std::move(p));
+            if (index == m.patterns.size()) {
+                m.patterns.push_back(std::move(p));
+                patternLevel.push_back(section.level);
+            }
             m.orders.push_back(uint8_t(index));
         }
         played.emplace_back(first, m.orders.size());
     }
-    applyMix(m, plan);
+    applyMix(m, plan, patternLevel);
     if (plan.duck && !amiga && plan.chords == ChordStyle::pad && plan.ch.kick >= 0)
         for (Pattern& p : m.patterns)
             duckPads(plan, p, drum);

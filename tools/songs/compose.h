@@ -49,6 +49,7 @@ struct Section {
     int harmony = 0;   // which of the plan's progressions the section plays
     int transpose = 0; // semitones every tone of the section is lifted (a key change)
     int again = -1;    // plays the patterns of this earlier section once more (a return)
+    float level = 1;   // the section's volume against the song's mix (a climax a step down)
 };
 
 // Instrument numbers (1 based, 0 = absent) and the note each drum is struck at.
