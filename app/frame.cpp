@@ -226,12 +226,15 @@ bool endFrame(const KeySource& keys) {
 
 } // namespace
 
-// Two frames: the first with the device's states as the first real frame finds them, the second
-// with those that every later frame finds (the passes leave some set: linear filtering, the
-// sparkles' blend factors). The scene's clock does not move, so no pass advances anything.
+// Frames: the first with the device's states as the first real frame finds them, the others with
+// those that every later frame finds (the passes leave some set: linear filtering, the sparkles'
+// blend factors). llvmpipe compiles the metaball programs once more at their fifth draw, 40 ms
+// and more that would otherwise stall the third frame of the show; six frames move that into the
+// pause as well. The scene's clock does not move, so no pass advances anything.
 void rehearseFrames() {
+    constexpr int rehearsedFrames = 6;
     gfxBeginRehearsal();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < rehearsedFrames; ++i) {
         drawStageA({});
         drawStageB({});
         gfxEndScene();
@@ -247,8 +250,12 @@ bool runFrame(uint64_t timerMs, const KeySource& keys, const FramePassHooks& hoo
     drawStageB(hooks);
     updateFade();
     gfxEndScene();
-    gfxPresent();
-    return endFrame(keys);
+    // Resolved and shown once the next frame's stage A is queued: the resolve waits until this
+    // picture is drawn, and the rasterizer then goes straight on to that display.
+    gfxPresentLater();
+    const bool ending = endFrame(keys);
+    if (ending) gfxCompletePresent(); // the last frame is shown too
+    return ending;
 }
 
 bool replayFrame(uint64_t timerMs, const KeySource& keys) {

@@ -129,6 +129,7 @@ int gfxBackBufferSamples() {
 int gfxSetBackBufferSamples(int samples) {
     GfxDevice& d = gfxDevice;
     if (!d.created || samples == d.samples) return d.samples;
+    gfxCompletePresent();
     gfxFlush();
     int before = d.samples;
     d.config.multiSamples = samples;
@@ -217,6 +218,7 @@ bool gfxInitDevice(std::string& error) {
 
 static void releaseObjects() {
     GfxDevice& d = gfxDevice;
+    d.presentPending = false;
     d.textures.clear();
     d.meshes.clear();
     d.vertexPrograms.clear();
@@ -305,6 +307,7 @@ void gfxCountNonFinite(const void* vertices, int count, int stride) {
 }
 
 void gfxFinish() {
+    gfxCompletePresent();
     gfxFlush();
     glFinish();
 }

@@ -164,6 +164,8 @@ struct GfxDevice {
     // no resolve, which spares the driver's resolve programs until a frame is really drawn.
     bool backBufferBlank = false;
     uint32_t backBufferBlankColour = 0;
+    // gfxPresentLater was called: the back buffer's picture waits to be resolved and shown.
+    bool presentPending = false;
 
     DrawState states; // as the passes set them (world included)
     GfxVertexFormat format = GfxVertexFormat::PositionDiffuse;
@@ -213,6 +215,7 @@ GfxRect gfxLetterbox(int sourceWidth, int sourceHeight, int width, int height);
 bool gfxInitDevice(std::string& error); // GL objects, once a context is current
 void gfxDestroyHeadlessContext();       // the headless backend's, if it made one
 void gfxFlush();                        // issues the pending batch
+void gfxPresentBeforeDrawing();         // a pending present, before the back buffer is drawn
 void gfxApplyState(const DrawState& s, GLenum primitive);
 void gfxBindFramebuffer(GLuint framebuffer);
 void gfxBindTarget(const GfxSurface& target); // its framebuffer, with the clip origin it needs

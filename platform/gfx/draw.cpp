@@ -269,6 +269,7 @@ static LinkedProgram* prepareProgramDraw(GLenum primitive) {
 
 void gfxDrawUP(GfxPrimitive primitive, int primitiveCount, const void* vertices, int stride) {
     GfxDevice& d = gfxDevice;
+    gfxPresentBeforeDrawing();
     ++d.stats.draws;
     if (primitiveCount <= 0 || !vertices || stride <= 0) return;
     if (d.checkVertices) gfxCountNonFinite(vertices, verticesOf(primitive, primitiveCount), stride);
@@ -288,6 +289,7 @@ void gfxDrawIndexedUP(GfxPrimitive primitive, int minVertexIndex, int vertexCoun
                       int primitiveCount, const uint32_t* indices, const void* vertices,
                       int stride) {
     GfxDevice& d = gfxDevice;
+    gfxPresentBeforeDrawing();
     ++d.stats.draws;
     if (primitiveCount <= 0 || vertexCount <= 0 || minVertexIndex < 0 || !indices || !vertices ||
         stride <= 0)

@@ -105,6 +105,15 @@ void gfxEndScene();
 // where the window's shape differs), synchronised with the vertical retrace. Headless: resolves
 // only, so that a read-back sees the presented picture.
 void gfxPresent();
+// The same, made later: the picture is resolved and shown when the back buffer is next set as the
+// render target, cleared or drawn while current, read back, remade, finished (gfxFinish) or when
+// gfxCompletePresent is called, whichever comes first. A frame that draws into another target
+// first then has that drawing queued before the driver is waited for (the resolve reads the
+// picture, so it waits until the picture is drawn): the rasterizer goes on from the one to the
+// other. On the page, whose canvas shows what a frame's callback leaves there, it is gfxPresent.
+void gfxPresentLater();
+// Makes a present that gfxPresentLater left pending now (nothing when none is).
+void gfxCompletePresent();
 // A rehearsal (start-up warms the driver with it): the draws between the two calls are made as
 // usual, but afterwards every state a pass can set (render and sampler states, transforms,
 // texture, programs, vertex format, render target) is as it was before, and the back buffer is

@@ -70,6 +70,7 @@ void gfxUnlockMeshIndices(GfxMesh* mesh) {
 
 void gfxDrawMeshSubset(GfxMesh* mesh, int subset) {
     GfxDevice& d = gfxDevice;
+    gfxPresentBeforeDrawing();
     ++d.stats.draws;
     if (subset != 0 || mesh->faceCount == 0 || !mesh->indicesValid) return;
     gfxFlush();

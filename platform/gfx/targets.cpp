@@ -54,6 +54,7 @@ GfxSurfaceDesc gfxSurfaceDesc(const GfxSurface* surface) {
 void gfxSetRenderTarget(GfxSurface* target) {
     GfxDevice& d = gfxDevice;
     if (!target || !target->framebuffer) return; // a texture that is no render target
+    if (target == &d.backBuffer) gfxCompletePresent();
     gfxFlush();
     d.target = target;
     d.states.target = target;
@@ -68,6 +69,7 @@ void gfxSetRenderTarget(GfxSurface* target) {
 // Clear ignores the depth-write state, as Direct3D's does.
 void gfxClear(uint32_t colour, float depth, uint32_t stencil) {
     GfxDevice& d = gfxDevice;
+    gfxPresentBeforeDrawing();
     gfxFlush();
     gfxBindTarget(*d.target);
     float rgba[4];
@@ -104,6 +106,7 @@ static void clearWithin(const GfxRect& r, uint32_t colour) {
 void gfxClearColourWithin(const GfxRect* rects, int count, uint32_t colour, float depth,
                           uint32_t stencil) {
     GfxDevice& d = gfxDevice;
+    gfxPresentBeforeDrawing();
     gfxFlush();
     gfxBindTarget(*d.target);
     glSetClearDepth(depth);
@@ -143,6 +146,7 @@ static bool smoothsBackBuffer() {
 void gfxSetEdgeSmoothing(bool on) {
     GfxDevice& d = gfxDevice;
     if (d.edgeSmoothing == on) return;
+    gfxCompletePresent(); // resolved as it was drawn
     gfxFlush();
     d.edgeSmoothing = on;
     gfxChooseWhereBackBufferDraws();
@@ -220,7 +224,7 @@ static void showOnWindow(bool swap) {
     if (swap) SDL_GL_SwapWindow(d.window);
 }
 
-void gfxPresent() {
+static void presentNow() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
     if (!showsBackBufferItself()) resolveBackBuffer();
@@ -229,11 +233,41 @@ void gfxPresent() {
     // A window resized since: its back buffer is drawn where the next frame can show it.
     gfxChooseWhereBackBufferDraws();
     gfxBindTarget(*d.target);
+}
+
+void gfxPresent() {
+    gfxCompletePresent();
+    presentNow();
+    ++gfxDevice.stats.presents;
+}
+
+void gfxPresentLater() {
+    GfxDevice& d = gfxDevice;
+    if (glIsEs) {
+        gfxPresent();
+        return;
+    }
+    gfxCompletePresent();
+    gfxFlush();
+    glFlush();
+    d.presentPending = true;
     ++d.stats.presents;
+}
+
+void gfxCompletePresent() {
+    GfxDevice& d = gfxDevice;
+    if (!d.presentPending) return;
+    d.presentPending = false;
+    presentNow();
+}
+
+void gfxPresentBeforeDrawing() {
+    if (gfxDevice.target == &gfxDevice.backBuffer) gfxCompletePresent();
 }
 
 void gfxBeginRehearsal() {
     GfxDevice& d = gfxDevice;
+    gfxCompletePresent();
     gfxFlush();
     d.rehearsedStates = d.states;
     d.rehearsedFormat = d.format;
@@ -255,6 +289,7 @@ void gfxEndRehearsal() {
 
 void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, int& height) {
     GfxDevice& d = gfxDevice;
+    if (target == &d.backBuffer) gfxCompletePresent();
     gfxFlush();
     width = int(target->width);
     height = int(target->height);

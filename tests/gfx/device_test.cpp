@@ -1,5 +1,6 @@
 // The device's conventions, each in a small scene whose picture would change if it were wrong.
 #include <cmath>
+#include <functional>
 
 #include "tests/gfx/gfx_fixture.h"
 
@@ -293,6 +294,41 @@ TEST_F(GfxTest, ReadBackOfTheBackBufferShowsTheLastPresent) {
     gfxClear(0xFFFF0000, 1.0f, 0);
     EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFF00FF00u);
     gfxPresent();
+    EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFFFF0000u);
+}
+
+// A present made later shows the picture as it was when it was asked for, whatever comes before
+// it is made: drawing elsewhere, or the back buffer set, cleared or drawn on anew.
+TEST_F(GfxTest, LaterPresentShowsThePictureAsAskedFor) {
+    const struct {
+        const char* what;
+        std::function<void()> after;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"another target drawn", [this] { target(16, 0xFF0000FF); }},
+        {"the back buffer set and cleared",
+         [] {
+             gfxSetRenderTarget(gfxBackBuffer());
+             gfxClear(0xFFFF0000, 1.0f, 0);
+         }},
+        {"a quad drawn on the back buffer",
+         [] {
+             identityTransforms();
+             drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFF0000);
+         }},
+    };
+    for (const auto& c : cases) {
+        gfxSetRenderTarget(gfxBackBuffer());
+        gfxClear(0xFF00FF00, 1.0f, 0);
+        const uint64_t presents = gfxStats().presents;
+        gfxPresentLater();
+        EXPECT_EQ(gfxStats().presents, presents + 1) << c.what;
+        c.after();
+        EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFF00FF00u) << c.what;
+    }
+    // The back buffer drawn red after it: the next present shows that.
+    gfxPresentLater();
+    gfxCompletePresent();
     EXPECT_EQ(read(gfxBackBuffer()).at(5, 5), 0xFFFF0000u);
 }
 
