@@ -132,6 +132,7 @@ double benchNowMs() {
 
 int main(int argc, char** argv) {
     long frameCount = 300;
+    bool fitSmoothing = false;
     CommandLine line{
         .program = "vantrel-bench",
         .synopsis = "[OPTION]...",
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
         .options = {{"--frames", "N", "frames to time (default 300)",
                      [&frameCount](const char* value) {
                          return parseIntegerOption("--frames", value, 1, 1000000, frameCount);
+                     }},
+                    {"--fit-smoothing", nullptr,
+                     "print the edge smoothing's shares fitted to the show's four-sample frames, "
+                     "in place of the figures",
+                     [&fitSmoothing](const char*) {
+                         fitSmoothing = true;
+                         return std::string();
                      }}},
         .positional = nullptr,
         .examples = "  vantrel-bench --frames 300\n",
@@ -156,6 +164,13 @@ int main(int argc, char** argv) {
     if (exitCode >= 0) return exitCode;
     const int frames = int(frameCount);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    if (fitSmoothing) {
+        int code = startUp(benchMode());
+        if (code != 0) return code == -1 ? 255 : code;
+        benchFitSmoothingShares();
+        modFree();
+        return 0;
+    }
 
     // Start-up beside a bare device, each in fresh processes, taken in turns (medians of three).
     std::vector<double> floorRuns, startupRuns;

@@ -31,3 +31,6 @@ void benchShots(uint64_t startMs);
 // smoothed_frame_ms, smoothed_frame_cpu_ms, smoothing_cost_ms, smoothed_to_floor,
 // smoothed_cpu_to_floor; frames of the show from startMs, `frames` of them timed.
 void benchSmoothing(int frames, uint64_t startMs);
+// The edge smoothing's shares by pattern, fitted to four-sample frames of the show from 8 s to
+// 2 minutes in, printed as the shader's table (platform/gfx/edge_smoothing.cpp).
+void benchFitSmoothingShares();

@@ -2,6 +2,7 @@
 // (brightness PSNR against the four-sample frame of the same scene time, over frames a few
 // seconds apart, with plain one sample beside it) and what the smoothed frames cost against the
 // four-sample floor, in rounds of each in turns.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -42,7 +43,85 @@ double psnr(double squares, double pixels) {
     return 10 * std::log10(255.0 * 255.0 * pixels / squares);
 }
 
+// Brightness as the smoothing shader reckons it, from 8-bit channels.
+float brightness(const uint8_t* rgba) {
+    return 0.299f * (float(rgba[0]) / 255.0f) + 0.587f * (float(rgba[1]) / 255.0f) +
+           0.114f * (float(rgba[2]) / 255.0f);
+}
+
+// The pattern the edge smoothing finds at pixel (x, y) of a picture (edge_smoothing.cpp, the same
+// tests in the same order), or -1 where it keeps the pixel; `centre` and `across` are the
+// brightness of the pixel and of the neighbours of the other colour it would take a share of.
+int smoothingPattern(const std::vector<uint8_t>& rgba, int width, int height, int x, int y,
+                     float& centre, float& across) {
+    if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) return -1;
+    // North, west, east, south, then north-west, north-east, south-west, south-east.
+    constexpr int dx[8] = {0, -1, 1, 0, -1, 1, -1, 1}, dy[8] = {-1, 0, 0, 1, -1, -1, 1, 1};
+    float around[8];
+    for (int i = 0; i < 8; ++i)
+        around[i] = brightness(&rgba[(size_t(y + dy[i]) * size_t(width) + size_t(x + dx[i])) * 4]);
+    centre = brightness(&rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+    float lo = centre, hi = centre;
+    for (int i = 0; i < 4; ++i) {
+        lo = std::min(lo, around[i]);
+        hi = std::max(hi, around[i]);
+    }
+    const float contrast = hi - lo;
+    float spread = std::min(centre - lo, hi - centre);
+    for (int i = 0; i < 4; ++i)
+        spread = std::max(spread, std::min(around[i] - lo, hi - around[i]));
+    if (contrast < 0.0625f || spread > 0.2f * contrast) return -1;
+    const float middle = 0.5f * (lo + hi);
+    const bool high = centre > middle;
+    int pattern = 0;
+    float sides = 0, diagonals = 0, sideSum = 0, diagonalSum = 0;
+    for (int i = 0; i < 8; ++i) {
+        if ((around[i] > middle) == high) continue;
+        pattern |= 1 << i;
+        (i < 4 ? sides : diagonals) += 1;
+        (i < 4 ? sideSum : diagonalSum) += around[i];
+    }
+    if (sides + diagonals == 0) return -1;
+    across = sides > 0 ? sideSum / sides : diagonalSum / diagonals;
+    return pattern;
+}
+
 } // namespace
+
+void benchFitSmoothingShares() {
+    // Least squares per pattern: the share s that makes centre + s (across - centre) closest to
+    // the four-sample frame's brightness t is the sum of (t - centre)(across - centre) over the
+    // sum of (across - centre) squared. Patterns seen fewer than 20 times keep their colour.
+    std::vector<double> towardFour(256, 0.0), towardOther(256, 0.0), seen(256, 0.0);
+    uint64_t timerMs = 0;
+    for (uint64_t atMs :
+         {8000, 12000, 16000, 20000, 24000, 28000, 32000, 36000, 50000, 70000, 90000, 120000}) {
+        for (; timerMs < atMs; timerMs += 1000 / 60)
+            replayFrame(timerMs, keys);
+        const std::vector<uint8_t> four = frameAt(timerMs, 4, false);
+        const std::vector<uint8_t> one = frameAt(timerMs, 1, false);
+        const int width = int(gfxSurfaceDesc(state.gfx.backBuffer).width);
+        const int height = int(one.size() / 4) / width;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float centre = 0, across = 0;
+                const int p = smoothingPattern(one, width, height, x, y, centre, across);
+                if (p < 0) continue;
+                const float truth = brightness(&four[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+                towardFour[p] += double(truth - centre) * double(across - centre);
+                towardOther[p] += double(across - centre) * double(across - centre);
+                seen[p] += 1;
+            }
+    }
+    gfxSetBackBufferSamples(4);
+    std::printf("const float patternShares[256] = float[256](\n   ");
+    for (int p = 0; p < 256; ++p) {
+        double share = seen[p] >= 20 && towardOther[p] > 0
+                           ? std::clamp(towardFour[p] / towardOther[p], 0.0, 1.0)
+                           : 0.0;
+        std::printf(" %.3f%s", share, p == 255 ? ");\n" : p % 12 == 11 ? ",\n   " : ",");
+    }
+}
 
 void benchSmoothing(int frames, uint64_t startMs) {
     // Pictures: every 4 s of the show over 32 s; the frames between are replayed, not drawn.
