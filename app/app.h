@@ -101,6 +101,9 @@ struct FramePassHooks {
     // The pass the frame leaves out (framePassCount: none), so that each pass can be weighed by
     // the frames without it. The picture is then no longer the show's.
     int skipped = framePassCount;
+    // Draw the gradient and the stars before the player instead of keeping them off the samples
+    // the player marks in the stencil: the same picture, so that the two orders can be weighed.
+    bool backgroundFirst = false;
 };
 
 // One frame of the loop: clock from the timer reading (milliseconds since start), stage A, stage

@@ -114,17 +114,23 @@ void drawStageB(const FramePassHooks& hooks) {
     // The player comes first and marks the samples it covers; the gradient and the stars behind
     // it are then kept off them, which gives the picture of drawing them first (they write no
     // depth, and the player overdraws them) without filling samples that it covers.
-    gfxSetStencil(GfxStencil::Mark);
+    auto background = [&hooks] {
+        timed(hooks, passGradient, drawBackgroundGradient);
+        setView(matTranslation(0, 0, 1));
+        timed(hooks, passStars, drawStarTunnel);
+    };
+    if (hooks.backgroundFirst) background();
+    gfxSetStencil(hooks.backgroundFirst ? GfxStencil::Off : GfxStencil::Mark);
     timed(hooks, passModel, drawModel);
     const Mat4 modelView = state.viewMatrix, modelWorld = state.worldMatrix;
     // The player goes to the rasterizer now, so that it is drawn while the rest is recorded.
     gfxEndScene();
     gfxBeginScene();
-    gfxSetStencil(GfxStencil::OutsideMark);
-    timed(hooks, passGradient, drawBackgroundGradient);
-    setView(matTranslation(0, 0, 1));
-    timed(hooks, passStars, drawStarTunnel);
-    gfxSetStencil(GfxStencil::Off);
+    if (!hooks.backgroundFirst) {
+        gfxSetStencil(GfxStencil::OutsideMark);
+        background();
+        gfxSetStencil(GfxStencil::Off);
+    }
 
     // The sparkles live in the player's space.
     setView(modelView);

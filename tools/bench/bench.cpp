@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ double benchProcessCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void benchWeigh(const std::string& name, const std::function<void(int)>& use, int pairs,
+                const std::function<void(int)>& runFrames) {
+    constexpr int settleFrames = 2, weighedFrames = 6;
+    std::vector<double> wallSaved, cpuSaved;
+    for (int pair = 0; pair < pairs; ++pair) {
+        double wall[2], cpu[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const int setting = (turn + pair) % 2;
+            use(setting);
+            runFrames(settleFrames);
+            double t0 = benchNowMs(), c0 = benchProcessCpuMs();
+            runFrames(weighedFrames);
+            wall[setting] = (benchNowMs() - t0) / weighedFrames;
+            cpu[setting] = (benchProcessCpuMs() - c0) / weighedFrames;
+        }
+        wallSaved.push_back(wall[0] - wall[1]);
+        cpuSaved.push_back(cpu[0] - cpu[1]);
+    }
+    benchReport((name + "_ms").c_str(), benchMedian(wallSaved));
+    benchReport((name + "_cpu_ms").c_str(), benchMedian(cpuSaved));
 }
 
 double benchNowMs() {
@@ -286,35 +309,22 @@ int main(int argc, char** argv) {
         std::string name = std::string("pass_") + framePassNames[i] + "_raster_ms";
         benchReport(name.c_str(), finishedTimes[i] / finishedFrames);
     }
-    // What each pass costs the frame: rounds of frames without it and with it in turns, in pairs
-    // whose order alternates, so that a slow spell of the machine falls on both; the figures are
-    // the medians of the pairs' differences in wall time and in processor time of all threads.
-    // Unlike the finished times above, these keep the overlap of the driver's work with the main
+    // What each pass costs the frame: rounds of frames without it and with it in turns. Unlike
+    // the finished times above, these keep the overlap of the driver's work with the main
     // thread's, so they say what the frame would save without the pass.
-    const int pairs = std::max(5, frames / 20);
-    constexpr int settleFrames = 2, weighedFrames = 6;
+    const BenchWeigh weigh = [&](const std::string& name, const std::function<void(int)>& use) {
+        benchWeigh(name, use, std::max(5, frames / 20), [&](int count) { runFrames(count); });
+    };
     for (int pass = 0; pass < framePassCount; ++pass) {
         if (pass == passFade) continue; // drawn only while the show fades
-        std::vector<double> wallSaved, cpuSaved;
-        for (int pair = 0; pair < pairs; ++pair) {
-            double wall[2], cpu[2]; // [0] with the pass, [1] without
-            for (int turn = 0; turn < 2; ++turn) {
-                const int without = (turn + pair) % 2;
-                hooks.skipped = without ? pass : framePassCount;
-                runFrames(settleFrames);
-                double t0 = benchNowMs(), c0 = benchProcessCpuMs();
-                runFrames(weighedFrames);
-                wall[without] = (benchNowMs() - t0) / weighedFrames;
-                cpu[without] = (benchProcessCpuMs() - c0) / weighedFrames;
-            }
-            wallSaved.push_back(wall[0] - wall[1]);
-            cpuSaved.push_back(cpu[0] - cpu[1]);
-        }
-        hooks.skipped = framePassCount;
-        std::string name = std::string("pass_") + framePassNames[pass];
-        benchReport((name + "_cost_ms").c_str(), benchMedian(wallSaved));
-        benchReport((name + "_cost_cpu_ms").c_str(), benchMedian(cpuSaved));
+        weigh(std::string("pass_") + framePassNames[pass] + "_cost",
+              [&](int without) { hooks.skipped = without ? pass : framePassCount; });
     }
+    hooks.skipped = framePassCount;
+    // What the player's stencil mark saves against drawing the gradient and the stars first.
+    weigh("stencil_mark_saved", [&](int marked) { hooks.backgroundFirst = !marked; });
+    hooks.backgroundFirst = false;
+    benchHiddenFaces(weigh);
     benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
     benchShots(uint64_t(frame * 1000 / 60) + 2000 + uint64_t(2 * frames) * 1000 / 60);
     benchVideoJobs();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 void benchReport(const char* name, double value);
@@ -16,11 +18,22 @@ double benchNowMs();
 double benchProcessCpuMs();
 // The least a frame can cost: both targets cleared, one full-screen quad, the resolve.
 void benchFloorFrame();
+// Weighs two settings of the frame: `use`(0) and `use`(1) set them, `runFrames`(n) draws n
+// frames. Rounds of frames in the two settings in turns, in pairs whose order alternates, so
+// that a slow spell of the machine falls on both; prints NAME_ms and NAME_cpu_ms, the medians of
+// the pairs' differences (setting 0 less setting 1) in wall time and in processor time of all
+// threads.
+void benchWeigh(const std::string& name, const std::function<void(int)>& use, int pairs,
+                const std::function<void(int)>& runFrames);
+// benchWeigh with the run's frames and pairs.
+using BenchWeigh = std::function<void(const std::string&, const std::function<void(int)>&)>;
 
 // Pieces of the benchmark contributed by the subsystems (each prints its own figures).
 void benchMetaballs(); // polygonise_ms, polygonise_plain_ms, mc_phase0_vertices,
                        // mc_phase0_triangles
 void benchModel();     // mesh_build_ms, mesh_faces
+// mesh_hidden_faces_saved_ms, _cpu_ms: frames drawn with every face against the meshes drawn.
+void benchHiddenFaces(const BenchWeigh& weigh);
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
 // video_jobs, video_jobs_speedup: vantrel-render's video in parts against one process.

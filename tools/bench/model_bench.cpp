@@ -52,3 +52,19 @@ void benchModel() {
     benchReport("mesh_vertices", double(vertices));
     benchReport("mesh_hidden_faces", double(fileFaces - faces));
 }
+
+void benchHiddenFaces(const BenchWeigh& weigh) {
+    if (assetPlayerModel.size == 0) return;
+    // A build without a projection leaves every face in.
+    std::unique_ptr<Model> model(readModel(assetPlayerModel.bytes, assetPlayerModel.size));
+    const std::vector<ModelMeshEntry> drawn = state.modelMeshes;
+    const Mat4 projection = state.gfx.mainProjection;
+    state.gfx.mainProjection = Mat4{};
+    state.modelMeshes.clear();
+    buildModelMeshes(model.get());
+    const std::vector<ModelMeshEntry> everyFace = state.modelMeshes;
+    state.gfx.mainProjection = projection;
+    weigh("mesh_hidden_faces_saved",
+          [&](int hiddenLeftOut) { state.modelMeshes = hiddenLeftOut ? drawn : everyFace; });
+    state.modelMeshes = drawn;
+}
