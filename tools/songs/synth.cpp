@@ -242,7 +242,7 @@ Wave hiHat(float rate, float seconds, uint32_t seed) {
         y1 = y;
         // A clip and a decay that holds a moment before it falls: the hits carry their weight
         // without the noise's spikes.
-        w[i] = std::tanh(2.5f * y) * std::exp(-6.9f * std::pow(t / seconds, 1.5f));
+        w[i] = std::tanh(2.5f * y) * std::exp(-6.9f * (t / seconds) * std::sqrt(t / seconds));
     }
     return w;
 }
