@@ -7,6 +7,8 @@
 // song-report --parts ROW: the energy of each part alone, bar by bar, through the first 90 s.
 // song-report --instruments ROW: each instrument of the row alone, its share of the energy and
 // where its spectrum sits.
+// song-report --peaks ROW: where the first pass peaks, and what each part adds to its loudest
+// moments.
 #include "platform/modplayer/modplayer.h"
 #include "tests/songs/song_analysis.h"
 #include "tests/songs/song_measures.h"
@@ -350,7 +352,62 @@ int printPartEnergies(int row) {
     return 0;
 }
 
+// Where the first pass peaks and what each part adds there: the loudest sample of every 5 s,
+// then the dozen loudest moments (0.1 s apart at least) with each part's sample at that moment
+// from its solo render. The parts sum to the whole, so the ones to lower stand out.
+int printPeaks(int row) {
+    Module m = composeRow(row);
+    SongPlan plan = planOfRow(row);
+    std::vector<uint8_t> bytes = fileOf(row, m);
+    std::vector<int16_t> pass =
+        renderFirstPass(bytes, analyseSong(bytes, row == fourChannelRow, 1, 0).loopSeconds);
+    int seconds = int(pass.size() / 2 / rate);
+    std::vector<std::vector<int16_t>> parts;
+    for (int part = 0; part < partCount; ++part)
+        parts.push_back(renderPlayer(fileOf(row, soloPart(m, plan, part)), seconds));
+    auto dbfs = [](int v) { return 20 * std::log10(v / 32768.0 + 1e-12); };
+    constexpr size_t window = 2 * rate * 5;
+    for (size_t at = 0; at + window <= pass.size(); at += window) {
+        int top = 0;
+        for (size_t i = at; i < at + window; ++i)
+            top = std::max(top, std::abs(int(pass[i])));
+        std::printf("%3zu-%3zu s  %5.1f dBFS\n", at / 2 / rate, (at + window) / 2 / rate,
+                    dbfs(top));
+    }
+    std::vector<size_t> order(pass.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    size_t candidates = std::min<size_t>(order.size(), 20000);
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
+                      [&](size_t a, size_t b) { return std::abs(pass[a]) > std::abs(pass[b]); });
+    std::printf("time      dBFS ");
+    for (const char* name : partNames)
+        std::printf(" %6s", name);
+    std::printf("\n");
+    std::vector<size_t> taken;
+    for (size_t k = 0; k < candidates && taken.size() < 12; ++k) {
+        size_t i = order[k];
+        if (std::any_of(taken.begin(), taken.end(),
+                        [&](size_t t) { return (i > t ? i - t : t - i) < size_t(2 * rate / 10); }))
+            continue;
+        taken.push_back(i);
+        std::printf("%7.3f %6.1f ", double(i / 2) / rate, dbfs(std::abs(int(pass[i]))));
+        for (const std::vector<int16_t>& part : parts)
+            std::printf(" %6d", i < part.size() ? int(part[i]) : 0);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--peaks") {
+        int row = std::atoi(argv[2]);
+        if (row < 0 || row >= songCount) {
+            std::fprintf(stderr, "song-report: no row %d\n", row);
+            return 2;
+        }
+        return printPeaks(row);
+    }
     if (argc == 3 && std::string(argv[1]) == "--instruments")
         return std::printf("%s", instrumentTable(std::atoi(argv[2]), 90).c_str()) < 0;
     if (argc == 3 && std::string(argv[1]) == "--parts")
