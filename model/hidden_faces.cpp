@@ -65,6 +65,15 @@ ModelEyePath modelEyePath(const Mat4& projection) {
         path.reach = std::max(path.reach, length(eye));
         previous = eye;
     }
+    // A ball round the path's box holds every eye: most faces of the back lie behind all of it.
+    Vec3 low = path.eyes.front(), high = low;
+    for (Vec3 e : path.eyes) {
+        low = {std::min(low.x, e.x), std::min(low.y, e.y), std::min(low.z, e.z)};
+        high = {std::max(high.x, e.x), std::max(high.y, e.y), std::max(high.z, e.z)};
+    }
+    path.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+    for (Vec3 e : path.eyes)
+        path.radius = std::max(path.radius, length(point(e) - point(path.centre)));
     // Pixels per model unit at depth 1 on a picture of the reference height.
     path.focalPixels = double(projection.m[1][1]) * referenceHeightPixels / 2;
     return path;
@@ -90,6 +99,8 @@ void removeHiddenFaces(ModelObject& object, const ModelEyePath& path) {
         const double perimeter = length(b - a) + length(c - b) + length(a - c);
         const double margin = path.step + shiftPerPerimeter * perimeter / twiceArea;
         const double limit = n.x * a.x + n.y * a.y + n.z * a.z - margin;
+        const Vec3 o = path.centre;
+        if (n.x * o.x + n.y * o.y + n.z * o.z + path.radius < limit) return true;
         for (Vec3 e : path.eyes)
             if (!(n.x * e.x + n.y * e.y + n.z * e.z < limit)) return false;
         return true;

@@ -77,6 +77,8 @@ struct ModelEyePath {
     std::vector<Vec3> eyes; // sampled every 1/20 s over one period of the motion
     double step = 0;        // the longest distance between two samples following each other
     double reach = 0;       // the longest distance of an eye from the model's origin
+    Vec3 centre{};          // a ball of this centre and radius holds every eye
+    double radius = 0;
     double focalPixels = 0; // pixels per model unit at depth 1 on a 768-pixel-high picture
 };
 // `projection` is the one the model is drawn with (mainProjection).

@@ -64,6 +64,7 @@ TEST(ModelEyePath, FollowsTheCameraOverTheWholeMotion) {
         ASSERT_LT(distance(seen, {0, 0, 0}), 1e-5) << i;
         if (i > 0) longest = std::max(longest, distance(path.eyes[i], path.eyes[i - 1]));
         farthest = std::max(farthest, distance(path.eyes[i], {0, 0, 0}));
+        EXPECT_LE(distance(path.eyes[i], path.centre), path.radius) << i;
     }
     EXPECT_NEAR(path.step, longest, 1e-6);
     EXPECT_NEAR(path.reach, farthest, 1e-6);
