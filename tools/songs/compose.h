@@ -109,9 +109,13 @@ struct SongPlan {
     bool duck = true;            // pads dip after each kick and swell back
     bool staggeredStabs = false; // struck chords start their upper voices later in the sample
     Levels levels;
-    float air = 0;    // breath noise in the sustained tones, against their own level
-    float drive = 0;  // saturation baked into the samples: less peak against their body
-    float mellow = 0; // the tones' low-pass after it (one-pole coefficient, 0 = none)
+    float air = 0;        // breath noise in the sustained tones, against their own level
+    float drive = 0;      // saturation baked into the samples: less peak against their body
+    float mellow = 0;     // the tones' low-pass after it (one-pole coefficient, 0 = none)
+    float snareDrive = 0; // a further soft clip of the snare: its attack down against its body
+    // Instruments (1 based) whose samples play upside down, so that their attacks fall against
+    // the other parts' swing instead of on top of it: the same sound, a lower peak.
+    std::vector<int> inverted;
 };
 
 Module composeSong(const SongPlan& plan, std::vector<Instrument> instruments);

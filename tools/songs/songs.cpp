@@ -547,20 +547,21 @@ const SongPlan plans[songCount] = {
                      {.again = 1},
                      {.again = 2}},
         .seed = 23,
-        .mix = 1.152f,
+        .mix = 1.42f,
         .toneLevel = 0.85f,
-        .levels = {.kick = 0.612f,
-                   .snare = 1.200f,
-                   .hat = 1.322f,
+        .levels = {.kick = 0.580f,
+                   .snare = 1.015f,
+                   .hat = 1.180f,
                    .perc = 1.254f,
-                   .bass = 0.359f,
-                   .pad = 1.052f,
+                   .bass = 0.400f,
+                   .pad = 0.930f,
                    .arp = 1.268f,
                    .lead = 1.505f,
                    .echo = 1.484f},
         .air = 0.3f,
         .drive = 2.0f,
         .mellow = 0.20f,
+        .inverted = {1, 4}, // snare and kick
     },
 
     // Row 2: chiptune in G major, 150 BPM (speed 3).
@@ -990,7 +991,7 @@ const SongPlan plans[songCount] = {
                       .parts = bigBeatGroove | chordPart | leadPart | echoPart,
                       .melody = 1,
                       .harmony = 1,
-                      .level = 0.85f},
+                      .level = 0.8f},
                      {2, sparseDrums | kickPart | snarePart | hatPart | arpPart | counterPart, 0, 0,
                       0, 2},
                      {.again = 2},
@@ -1000,13 +1001,13 @@ const SongPlan plans[songCount] = {
                       .parts = bigBeatGroove | arpPart | chordPart | fillPart,
                       .melody = 2,
                       .harmony = 3,
-                      .level = 0.85f}},
+                      .level = 0.8f}},
         .seed = 103,
-        .mix = 1.196f,
+        .mix = 1.34f,
         .toneLevel = 0.85f,
         .staggeredStabs = true,
         .levels = {.kick = 0.540f,
-                   .snare = 0.849f,
+                   .snare = 0.750f,
                    .hat = 1.311f,
                    .perc = 0.934f,
                    .bass = 0.470f,
@@ -1017,6 +1018,8 @@ const SongPlan plans[songCount] = {
         .air = 0.3f,
         .drive = 7.0f,
         .mellow = 0.26f,
+        .snareDrive = 3,
+        .inverted = {3, 8}, // hat and clap
     },
 
     // Row 9: acid techno in F phrygian, 132 BPM (speed 4).
@@ -1166,6 +1169,12 @@ Module composeRow(int row) {
         for (size_t i = 0; i < instruments.size(); ++i)
             if (int(i + 1) != plan.roles.hat && int(i + 1) != plan.roles.openHat)
                 saturate(instruments[i], plan.drive);
+    if (plan.snareDrive > 0)
+        saturate(instruments.at(size_t(plan.roles.snare - 1)), plan.snareDrive);
+    for (int i : plan.inverted)
+        for (Sample& sample : instruments.at(size_t(i - 1)).samples)
+            for (int8_t& v : sample.data)
+                v = int8_t(-v);
     if (plan.mellow > 0)
         for (Instrument& ins : instruments)
             mellow(ins, plan.mellow);
