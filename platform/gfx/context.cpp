@@ -58,6 +58,7 @@ static void deleteBackBuffer(GfxSurface& b) {
     glDeleteTextures(2, textures);
     b.framebuffer = b.resolveFramebuffer = b.colour = b.depthStencil = 0;
     b.colourTexture = b.resolveTexture = 0;
+    gfxDevice.resolveBehind = false;
     gfxDevice.gl.framebuffer = ~0u;
     gfxDevice.gl.texture = ~0u;
 }
@@ -218,7 +219,7 @@ bool gfxInitDevice(std::string& error) {
 
 static void releaseObjects() {
     GfxDevice& d = gfxDevice;
-    d.presentPending = false;
+    d.presentPending = d.resolveBehind = false;
     d.textures.clear();
     d.meshes.clear();
     d.vertexPrograms.clear();

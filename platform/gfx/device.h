@@ -166,6 +166,9 @@ struct GfxDevice {
     uint32_t backBufferBlankColour = 0;
     // gfxPresentLater was called: the back buffer's picture waits to be resolved and shown.
     bool presentPending = false;
+    // The picture presented was smoothed straight onto the window: the resolve target does not
+    // hold it yet.
+    bool resolveBehind = false;
 
     DrawState states; // as the passes set them (world included)
     GfxVertexFormat format = GfxVertexFormat::PositionDiffuse;

@@ -134,7 +134,8 @@ void gfxEndScene() {
 }
 
 // Without multisampling a window is shown the back buffer itself: a copy into the resolve target
-// first would be one more pass over the whole picture. Smoothed, it is resolved as the others.
+// first would be one more pass over the whole picture. Smoothed, it is resolved as the others, or
+// smoothed straight onto a window of its size.
 static bool showsBackBufferItself() {
     return gfxDevice.window && gfxDevice.samples == 1 && !gfxDevice.edgeSmoothing;
 }
@@ -143,11 +144,24 @@ static bool smoothsBackBuffer() {
     return gfxDevice.samples == 1 && gfxDevice.edgeSmoothing;
 }
 
+// A smoothed picture on a window of its own size is drawn there straight from the back buffer:
+// resolving it first and copying that would be one more pass over the whole picture.
+static bool smoothsOntoWindow() {
+    GfxDevice& d = gfxDevice;
+    if (!d.window || !smoothsBackBuffer()) return false;
+    int width = 0, height = 0;
+    drawableSize(width, height);
+    return width == int(d.backBuffer.width) && height == int(d.backBuffer.height);
+}
+
+static void resolveBackBuffer();
+
 void gfxSetEdgeSmoothing(bool on) {
     GfxDevice& d = gfxDevice;
     if (d.edgeSmoothing == on) return;
     gfxCompletePresent(); // resolved as it was drawn
     gfxFlush();
+    if (d.resolveBehind) resolveBackBuffer();
     d.edgeSmoothing = on;
     gfxChooseWhereBackBufferDraws();
     if (d.target) gfxBindTarget(*d.target);
@@ -160,6 +174,8 @@ bool gfxEdgeSmoothing() {
 static void resolveBackBuffer() {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
+    d.resolveBehind = false;
+    d.gl.framebuffer = ~0u;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.resolveFramebuffer);
     if (d.backBufferBlank) {
         clearBoundDrawFramebuffer(d.backBufferBlankColour);
@@ -196,7 +212,8 @@ static void clearBars(const GfxRect& r, int width, int height) {
 // on the other sides), turned over since a window's row 0 is its bottom. The bars are cleared
 // only where there are any; a picture shown at its own size lands every pixel on a texel
 // centre, where the nearest texel is all that linear filtering would give, and is copied by a
-// blit, which costs less there than a draw; a scaled one is drawn.
+// blit, which costs less there than a draw (or smoothed straight from the back buffer); a scaled
+// one is drawn.
 static void showOnWindow(bool swap) {
     GfxDevice& d = gfxDevice;
     GfxSurface& b = d.backBuffer;
@@ -214,8 +231,11 @@ static void showOnWindow(bool swap) {
         clearWithin(r, d.backBufferBlankColour);
     } else if (r.width > 0 && r.height > 0) {
         const bool ownSize = r.width == int(b.width) && r.height == int(b.height);
-        const bool itself = showsBackBufferItself();
-        if (ownSize || !gfxDrawScaledPicture(itself ? b.colourTexture : b.resolveTexture, r)) {
+        const bool smoothedHere =
+            d.resolveBehind && ownSize && gfxDrawSmoothedPicture(b.colourTexture, r, true);
+        const bool itself = showsBackBufferItself() || d.resolveBehind;
+        if (!smoothedHere &&
+            (ownSize || !gfxDrawScaledPicture(itself ? b.colourTexture : b.resolveTexture, r))) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, itself ? b.framebuffer : b.resolveFramebuffer);
             glBlitFramebuffer(0, 0, int(b.width), int(b.height), r.x, r.y + r.height, r.x + r.width,
                               r.y, GL_COLOR_BUFFER_BIT, ownSize ? GL_NEAREST : GL_LINEAR);
@@ -224,10 +244,22 @@ static void showOnWindow(bool swap) {
     if (swap) SDL_GL_SwapWindow(d.window);
 }
 
+// Resolves the back buffer for the window, unless it is shown as it is or smoothed straight onto
+// the window (the resolve target then waits until the picture is read).
+static void resolveForWindow() {
+    GfxDevice& d = gfxDevice;
+    if (showsBackBufferItself()) return;
+    if (smoothsOntoWindow() && !d.backBufferBlank) {
+        d.resolveBehind = true;
+        return;
+    }
+    resolveBackBuffer();
+}
+
 static void presentNow() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    if (!showsBackBufferItself()) resolveBackBuffer();
+    resolveForWindow();
     if (d.window) showOnWindow(true);
     d.gl.framebuffer = ~0u; // the blits moved both bindings
     // A window resized since: its back buffer is drawn where the next frame can show it.
@@ -278,7 +310,7 @@ void gfxBeginRehearsal() {
 void gfxEndRehearsal() {
     GfxDevice& d = gfxDevice;
     gfxFlush();
-    if (!showsBackBufferItself()) resolveBackBuffer();
+    resolveForWindow();
     if (d.window) showOnWindow(false);
     d.gl.framebuffer = ~0u;
     d.states = d.rehearsedStates;
@@ -298,6 +330,7 @@ void gfxReadTarget(GfxSurface* target, std::vector<uint8_t>& rgba, int& width, i
         gfxReadTexels(*target->texture, rgba.data());
         return;
     }
+    if (target == &d.backBuffer && d.resolveBehind) resolveBackBuffer();
     bool resolved = target == &d.backBuffer && !showsBackBufferItself();
     GLuint framebuffer = resolved ? target->resolveFramebuffer : target->framebuffer;
     gfxBindFramebuffer(target->onWindow ? 0 : framebuffer);

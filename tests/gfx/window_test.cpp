@@ -316,4 +316,91 @@ TEST(WindowDevice, DrawsAnUnsampledPictureOnTheWindowAsDrawnHeadless) {
     EXPECT_EQ(rgbAt(headless, 900, 60), 0x000000u);  // the counter-clockwise one culled
 }
 
+// The pixels of the back buffer's resolve target, read straight from GL.
+std::vector<uint8_t> resolveTargetPixels() {
+    const GfxSurface& b = *gfxBackBuffer();
+    std::vector<uint8_t> rgba(size_t(b.width) * b.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
+    glReadPixels(0, 0, int(b.width), int(b.height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gfxDevice.gl.framebuffer = ~0u;
+    return rgba;
+}
+
+int pixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (rgbAt(a, x, y) != rgbAt(b, x, y)) differing++;
+    return differing;
+}
+
+// One sample with its edges smoothed on a window of the picture's size is smoothed straight onto
+// the window, past the resolve target (left as it was until the picture is read): the window
+// must show the picture smoothed headless, pixel for pixel, and a window resized since must get
+// the smoothed picture through the resolve target, scaled.
+TEST(WindowDevice, SmoothsStraightOntoAWindowOfItsSizeAsHeadless) {
+    std::string failure;
+    GfxConfig unsampled;
+    unsampled.multiSamples = 1;
+    ASSERT_TRUE(gfxCreateHeadless(unsampled, failure)) << failure;
+    drawOrientationProbe(redOverBlueTexture());
+    gfxPresent();
+    std::vector<uint8_t> plain, smoothed;
+    int w = 0, h = 0;
+    gfxReadTarget(gfxBackBuffer(), plain, w, h);
+    gfxSetEdgeSmoothing(true);
+    drawOrientationProbe(redOverBlueTexture());
+    gfxPresent();
+    gfxReadTarget(gfxBackBuffer(), smoothed, w, h);
+    gfxDestroy();
+    ASSERT_GT(pixelsDiffering(plain, smoothed), 100) << "the probe's edges were not smoothed";
+
+    XServer display;
+    std::string started;
+    ASSERT_TRUE(display.start(started)) << started;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = openDeviceWindow(1024, 768, failure, 1);
+    ASSERT_NE(window, nullptr) << failure;
+    gfxSetEdgeSmoothing(true);
+    const std::vector<uint8_t> untouched(size_t(1024) * 768 * 4, 0x5A);
+    auto markResolveTarget = [] {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gfxBackBuffer()->resolveFramebuffer);
+        glClearColor(0x5A / 255.0f, 0x5A / 255.0f, 0x5A / 255.0f, 0x5A / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gfxDevice.gl.framebuffer = ~0u;
+    };
+    drawOrientationProbe(redOverBlueTexture());
+    markResolveTarget();
+    gfxPresent();
+    EXPECT_EQ(pixelsDiffering(resolveTargetPixels(), untouched), 0)
+        << "the smoothed picture went through the resolve target";
+    std::vector<uint8_t> read;
+    gfxReadTarget(gfxBackBuffer(), read, w, h);
+    EXPECT_EQ(pixelsNotShownUpright(smoothed), 0);
+    EXPECT_EQ(pixelsDiffering(read, smoothed), 0);
+
+    SDL_SetWindowSize(window, 800, 600);
+    for (int i = 0; i < 20; ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+    }
+    gfxPresent(); // the driver takes the window's new size at a swap
+    drawOrientationProbe(redOverBlueTexture());
+    markResolveTarget();
+    gfxPresent();
+    std::vector<uint8_t> resolved = resolveTargetPixels();
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (rgbAt(resolved, x, y) != rgbAt(smoothed, x, y)) differing++;
+    EXPECT_EQ(differing, 0) << "the scaled window did not get the smoothed picture";
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    uint8_t p[4] = {};
+    glReadPixels(101, 599 - 78, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], 0x00FF00u); // scaled, upright
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    closeDeviceWindow(window);
+}
+
 } // namespace
