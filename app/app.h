@@ -30,7 +30,7 @@ struct StartupMode {
 // when none of the user's own modules plays (the playlist having changed since it was made).
 int startUp(const StartupMode& mode);
 // startUp in its two parts, for a frame loop that times the black pause itself (a page's):
-// window, device, resources, the black frame and the rehearsal (0, or 1 as startUp), with the
+// window, device, the black frame, resources and the rehearsal (0, or 1 as startUp), with the
 // timer's reading when the black frame was shown; then sound, the first song and the scene clock
 // (0, -1 or 2 as startUp).
 int startDevice(const StartupMode& mode, uint64_t& blackFrameMs);

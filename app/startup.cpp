@@ -75,7 +75,8 @@ bool made(const void* resource, const char* name, const std::string& error) {
 }
 
 // The seven images, decoded beside the main thread (where there are threads) while it opens the
-// device and compiles the programs; their textures are made in their order once that is done.
+// device, shows the black frame and compiles the programs; their textures are made in their order
+// once that is done.
 struct ImageDecode {
     const EmbeddedAsset* asset;
     const char* name;
@@ -248,12 +249,12 @@ int startDevice(const StartupMode& mode, uint64_t& blackFrameMs) {
                      "rougher\n",
                      gfxBackBufferSamples(), gfxBackBufferSamples() == 1 ? "" : "s", mode.samples);
 
-    if (!createResources(decoding, mode.model ? *mode.model : assetPlayerModel)) return 1;
-
+    // The black frame needs nothing but the device: it is shown first, and the pause that follows
+    // is the time to make the resources and to have the driver compile what the frames will need.
     showBlackFrame();
     if (mode.afterBlackFrame) mode.afterBlackFrame();
-    // The pause is the driver's time to compile what the frames will need.
     blackFrameMs = windowTimeMs();
+    if (!createResources(decoding, mode.model ? *mode.model : assetPlayerModel)) return 1;
     rehearseFrames();
     return 0;
 }

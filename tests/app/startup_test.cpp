@@ -83,7 +83,8 @@ TEST(Startup, AudioFailuresShowTheirMessageAfterThePauseAndEndWithMinusOne) {
 }
 
 // Each resource the driver refuses (or a model that cannot be read) ends the start-up before the
-// sound with exit code 1 and one line that names it.
+// sound with exit code 1 and one line that names it. The black frame, which needs only the
+// device, is on the screen by then.
 TEST(Startup, AResourceThatCannotBeMadeEndsWithOneLineNamingIt) {
     const std::vector<uint8_t> cut(assetPlayerModel.bytes, assetPlayerModel.bytes + 200);
     const EmbeddedAsset cutModel{cut.data(), uint32_t(cut.size())};
@@ -133,6 +134,7 @@ TEST(Startup, AResourceThatCannotBeMadeEndsWithOneLineNamingIt) {
         EXPECT_EQ(code, 1) << c.line;
         EXPECT_EQ(printed, c.line);
         EXPECT_TRUE(sequence().empty()) << "no sound is started after a fault: " << c.line;
+        EXPECT_EQ(gfxStats().presents, 1u) << c.line;
     }
     // Nothing asked, the same start-up gets through.
     resetForStartup();

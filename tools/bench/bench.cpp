@@ -46,24 +46,23 @@ StartupMode benchMode() {
 }
 
 // Runs `measure` in a child process, which starts as fresh as this one (no driver loaded yet),
-// and returns the milliseconds it reports; -1 when it fails.
-double inFreshProcess(double (*measure)()) {
+// and returns the milliseconds it reports (a figure or a record of them); false when it fails.
+template <typename Times> bool inFreshProcess(Times (*measure)(), Times& times) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
+    if (pipe(pipeEnds) != 0) return false;
     std::fflush(stdout);
     pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        double ms = measure();
-        ssize_t written = write(pipeEnds[1], &ms, sizeof ms);
-        _exit(written == sizeof ms ? 0 : 1);
+        Times measured = measure();
+        ssize_t written = write(pipeEnds[1], &measured, sizeof measured);
+        _exit(written == sizeof measured ? 0 : 1);
     }
     close(pipeEnds[1]);
-    double ms = -1;
-    if (child < 0 || read(pipeEnds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    bool read = child >= 0 && ::read(pipeEnds[0], &times, sizeof times) == sizeof times;
     close(pipeEnds[0]);
     if (child > 0) waitpid(child, nullptr, 0);
-    return ms;
+    return read;
 }
 
 // A bare device: context, one clear, one present.
@@ -77,11 +76,18 @@ double bareDeviceMs() {
     return benchNowMs() - start;
 }
 
-// The program's start-up to its black frame.
-double startUpMs() {
+struct StartupTimes {
+    double toBlackFrame = -1;
+    // From the black frame to the first song, without the pause: the work the pause covers.
+    double pauseWork = -1;
+};
+
+// The program's start-up to its black frame, and what it does after it.
+StartupTimes startUpMs() {
     double start = benchNowMs();
-    if (startUp(benchMode()) != 0) return -1;
-    return blackFrameAt - start;
+    if (startUp(benchMode()) != 0) return {};
+    gfxFinish();
+    return {blackFrameAt - start, benchNowMs() - blackFrameAt};
 }
 
 } // namespace
@@ -196,12 +202,18 @@ int main(int argc, char** argv) {
     }
 
     // Start-up beside a bare device, each in fresh processes, taken in turns (medians of three).
-    std::vector<double> floorRuns, startupRuns;
+    std::vector<double> floorRuns, startupRuns, pauseWorkRuns;
     for (int i = 0; i < 3; ++i) {
-        floorRuns.push_back(inFreshProcess(bareDeviceMs));
-        startupRuns.push_back(inFreshProcess(startUpMs));
+        double floor = -1;
+        StartupTimes startup;
+        inFreshProcess(bareDeviceMs, floor);
+        inFreshProcess(startUpMs, startup);
+        floorRuns.push_back(floor);
+        startupRuns.push_back(startup.toBlackFrame);
+        pauseWorkRuns.push_back(startup.pauseWork);
     }
-    if (benchMedian(floorRuns) < 0 || benchMedian(startupRuns) < 0) {
+    if (benchMedian(floorRuns) < 0 || benchMedian(startupRuns) < 0 ||
+        benchMedian(pauseWorkRuns) < 0) {
         std::fprintf(stderr, "vantrel-bench: the start-up runs failed\n");
         return 1;
     }
@@ -274,6 +286,7 @@ int main(int argc, char** argv) {
 
     benchReport("startup_floor_ms", benchMedian(floorRuns));
     benchReport("startup_ms", benchMedian(startupRuns));
+    benchReport("startup_pause_work_ms", benchMedian(pauseWorkRuns));
     benchReport("first_frame_ms", firstFrameMs);
     const Figures& most = figures.front();
     benchReport("frame_ms", most.frameMs);
