@@ -524,6 +524,17 @@ int main(int argc, char** argv) {
     // The first ending signal ends the run at the next frame; a second one ends the program at
     // once.
     catchEndingSignals(onEndingSignal);
+    // A video in parts is drawn by the parts' processes, this one replays every frame for the
+    // sound (an ending signal stops it too: the parts' frames past it have no sound). They start
+    // first, as their start-up is what the video waits for.
+    const long firstFrame = frameAt(o.start, o.fps);
+    PartRun parts;
+    const bool inParts = o.jobs > 1;
+    if (inParts && !startParts(parts, o, firstFrame, lastFrame + 1, error)) {
+        complain(error);
+        abandonParts(parts);
+        return 1;
+    }
     StartupMode mode{.headless = true,
                      .blackPause = false,
                      .offlineAudio = true,
@@ -531,12 +542,16 @@ int main(int argc, char** argv) {
                      .samples = o.samples,
                      .startAt = o.clockStart};
     int code = startUp(mode);
-    if (code != 0) return code == -1 ? 255 : code;
+    if (code != 0) {
+        abandonParts(parts);
+        return code == -1 ? 255 : code;
+    }
     gfxSetEdgeSmoothing(o.smoothEdges);
 
     WavStream wav;
     if (!o.wav.empty() && !wavOpen(wav, o.wav, sampleRate, error)) {
         complain(error);
+        abandonParts(parts);
         freePlayerModel();
         return 1;
     }
@@ -550,17 +565,8 @@ int main(int argc, char** argv) {
     long reportEvery = o.report > 0 ? std::max(1L, frameAt(o.report, o.fps)) : 0;
     ShotWriter* shots = shotAt.empty() ? nullptr : shotWriterStart();
     ProgressLine progress = startProgress();
+    parts.progress = &progress;
     // Frames before the first one drawn are replayed; shots, keys and reports count from it.
-    // A video in parts is drawn by the parts' processes, this one replays every frame for the
-    // sound (an ending signal stops it too: the parts' frames past it have no sound).
-    const long firstFrame = frameAt(o.start, o.fps);
-    PartRun parts{.progress = &progress};
-    const bool inParts = o.jobs > 1;
-    if (inParts && !startParts(parts, o, firstFrame, lastFrame + 1, error)) {
-        complain(error);
-        abandonParts(parts);
-        return 1;
-    }
     size_t nextPart = 0; // of o.videoParts: the one drawn now or next
     for (long k = 0; k <= firstFrame + lastFrame && !interrupted; ++k) {
         run.frame = k - firstFrame;

@@ -37,6 +37,12 @@ const Container containers[] = {{".mp4", "mp4", "aac", "AAC"},
 // were encoded.
 const Container partContainer = {".nut", "nut", nullptr, nullptr};
 constexpr const char* pictureEncoder = "libx264";
+// x264's output depends on its thread count, so the count is fixed: the same file on every
+// machine. Eight encode faster than x264's own choice on a machine of many cores (one and a half
+// threads a core), all the more while the frames' drawing keeps the cores busy.
+constexpr int videoEncoderThreads = 8;
+// A part's decoder: lossless pictures decode at about 130 a second on one thread.
+constexpr int partDecoderThreads = 4;
 
 // Queued items, a picture and its sound: three frames' worth.
 constexpr size_t queueCapacity = 6;
@@ -313,13 +319,16 @@ bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     if (s.part) {
-        // Lossless, so that the video made from the parts gets the pictures themselves.
+        // Lossless, so that the video made from the parts gets the pictures themselves; on the
+        // encoding thread alone, as the process's cores draw.
         av_opt_set(c->priv_data, "preset", "ultrafast", 0);
         av_opt_set_int(c->priv_data, "qp", 0, 0);
+        c->thread_count = 1;
     } else {
         // Of x264's presets, the one whose cost stays well below the rendering's at crf 18.
         av_opt_set(c->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(c->priv_data, "crf", s.crf, 0);
+        c->thread_count = videoEncoderThreads;
     }
     if (v.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(c, codec, nullptr);
@@ -547,7 +556,7 @@ VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
     if (r >= 0)
         r = avcodec_parameters_to_context(part->decoder, part->format->streams[0]->codecpar);
     if (r >= 0) {
-        part->decoder->thread_count = 0; // as many as pay
+        part->decoder->thread_count = partDecoderThreads;
         r = avcodec_open2(part->decoder, codec, nullptr);
     }
     if (r >= 0 && !(part->packet = av_packet_alloc())) r = AVERROR(ENOMEM);
