@@ -76,18 +76,33 @@ double bareDeviceMs() {
     return benchNowMs() - start;
 }
 
+// The bench's frames run at 60 per second of scene time from this timer reading on.
+constexpr uint64_t firstFrameTimerMs = 2000;
+
+// The first frame after start-up, drawn and finished.
+double firstFrameMs() {
+    const KeySource keys{nullptr, benchNoPresses};
+    double start = benchNowMs();
+    runFrame(firstFrameTimerMs, keys);
+    gfxFinish();
+    return benchNowMs() - start;
+}
+
 struct StartupTimes {
     double toBlackFrame = -1;
     // From the black frame to the first song, without the pause: the work the pause covers.
     double pauseWork = -1;
+    double firstFrame = -1;
 };
 
-// The program's start-up to its black frame, and what it does after it.
+// The program's start-up to its black frame, what it does after it, and its first frame.
 StartupTimes startUpMs() {
     double start = benchNowMs();
     if (startUp(benchMode()) != 0) return {};
     gfxFinish();
-    return {blackFrameAt - start, benchNowMs() - blackFrameAt};
+    StartupTimes times{blackFrameAt - start, benchNowMs() - blackFrameAt};
+    times.firstFrame = firstFrameMs();
+    return times;
 }
 
 } // namespace
@@ -202,7 +217,9 @@ int main(int argc, char** argv) {
     }
 
     // Start-up beside a bare device, each in fresh processes, taken in turns (medians of three).
-    std::vector<double> floorRuns, startupRuns, pauseWorkRuns;
+    // The first frame is one frame, which a burst of other work on the machine can double: its
+    // figure is the median of the fresh processes' and this one's.
+    std::vector<double> floorRuns, startupRuns, pauseWorkRuns, firstFrameRuns;
     for (int i = 0; i < 3; ++i) {
         double floor = -1;
         StartupTimes startup;
@@ -211,9 +228,10 @@ int main(int argc, char** argv) {
         floorRuns.push_back(floor);
         startupRuns.push_back(startup.toBlackFrame);
         pauseWorkRuns.push_back(startup.pauseWork);
+        firstFrameRuns.push_back(startup.firstFrame);
     }
     if (benchMedian(floorRuns) < 0 || benchMedian(startupRuns) < 0 ||
-        benchMedian(pauseWorkRuns) < 0) {
+        benchMedian(pauseWorkRuns) < 0 || benchMedian(firstFrameRuns) < 0) {
         std::fprintf(stderr, "vantrel-bench: the start-up runs failed\n");
         return 1;
     }
@@ -223,19 +241,17 @@ int main(int argc, char** argv) {
 
     // Frames at 60 per second of scene time. The first comes right after start-up, with the
     // driver's work of the pause done (the program's pause is 1.5 s).
+    firstFrameRuns.push_back(firstFrameMs());
     const KeySource keys{nullptr, benchNoPresses};
-    long frame = 0;
+    long frame = 1;
     FramePassHooks hooks;
     auto runFrames = [&](int count) {
         for (int i = 0; i < count; ++i, ++frame) {
-            uint64_t timerMs = uint64_t(frame * 1000 / 60) + 2000;
+            uint64_t timerMs = uint64_t(frame * 1000 / 60) + firstFrameTimerMs;
             runFrame(timerMs, keys, hooks);
         }
         gfxFinish();
     };
-    double firstAt = benchNowMs();
-    runFrames(1);
-    double firstFrameMs = benchNowMs() - firstAt;
 
     // Each sample count the driver has: a few frames to warm up caches and storage, then rounds
     // of frames and of the floor in turns; the figures are the medians of the rounds, so that a
@@ -287,7 +303,7 @@ int main(int argc, char** argv) {
     benchReport("startup_floor_ms", benchMedian(floorRuns));
     benchReport("startup_ms", benchMedian(startupRuns));
     benchReport("startup_pause_work_ms", benchMedian(pauseWorkRuns));
-    benchReport("first_frame_ms", firstFrameMs);
+    benchReport("first_frame_ms", benchMedian(firstFrameRuns));
     const Figures& most = figures.front();
     benchReport("frame_ms", most.frameMs);
     benchReport("floor_ms", most.floorMs);
@@ -338,10 +354,11 @@ int main(int argc, char** argv) {
     weigh("stencil_mark_saved", [&](int marked) { hooks.backgroundFirst = !marked; });
     hooks.backgroundFirst = false;
     benchHiddenFaces(weigh);
-    benchVideo(frames, uint64_t(frame * 1000 / 60) + 2000);
-    benchShots(uint64_t(frame * 1000 / 60) + 2000 + uint64_t(2 * frames) * 1000 / 60);
+    benchVideo(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs);
+    benchShots(uint64_t(frame * 1000 / 60) + firstFrameTimerMs + uint64_t(2 * frames) * 1000 / 60);
     benchVideoJobs();
-    benchSmoothing(frames, uint64_t(frame * 1000 / 60) + 2000 + uint64_t(4 * frames) * 1000 / 60);
+    benchSmoothing(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs +
+                               uint64_t(4 * frames) * 1000 / 60);
     benchMetaballs();
     benchModel();
     modFree();
