@@ -123,9 +123,9 @@ void drawStageB(const FramePassHooks& hooks) {
     gfxSetStencil(hooks.backgroundFirst ? GfxStencil::Off : GfxStencil::Mark);
     timed(hooks, passModel, drawModel);
     const Mat4 modelView = state.viewMatrix, modelWorld = state.worldMatrix;
-    // The player goes to the rasterizer now, so that it is drawn while the rest is recorded.
-    gfxEndScene();
-    gfxBeginScene();
+    // Stage B goes to the rasterizer whole, at the end of the frame: every hand-over is a batch
+    // that all the driver's threads finish together before they start the next, and one that
+    // waits for a thread the machine has given to other work holds up all the others.
     if (!hooks.backgroundFirst) {
         gfxSetStencil(GfxStencil::OutsideMark);
         background();

@@ -102,15 +102,9 @@ void drawModel() {
     // comes first of all: binding the display texture makes the driver wait until the display
     // is drawn, and at the start of the back buffer there is nothing else to wait for. The parts
     // do not overlap at equal depths, so the picture is that of the list order.
-    for (int rank = 0; rank <= 2; ++rank) {
+    for (int rank = 0; rank <= 2; ++rank)
         for (const ModelMeshEntry& entry : state.modelMeshes)
             if (modelDrawRank(entry.name) == rank) drawModelObject(entry, t);
-        // The screen goes to the rasterizer at once: it draws while the other parts are set up.
-        if (rank == 0) {
-            gfxEndScene();
-            gfxBeginScene();
-        }
-    }
 
     gfxSetVertexProgram(nullptr);
     gfxSetPixelProgram(nullptr);

@@ -2,6 +2,7 @@
 // constants at every draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "model/model.h"
@@ -68,14 +69,10 @@ TEST_F(ModelPassTest, DrawsEveryMeshScreenFirstWithItsTexture) {
         EXPECT_EQ(d.state.vertexProgram, state.gfx.modelShaders.vertex);
         EXPECT_EQ(d.state.pixelProgram, state.gfx.modelShaders.pixel);
     }
-    // The screen is handed to the driver before the other parts are drawn, and only it.
-    std::vector<int> drawsBeforeEachEnd;
-    int drawsSoFar = 0;
-    for (const RecordedCall& call : recordedCalls) {
-        if (call.kind == RecordedCall::DrawMeshSubset) ++drawsSoFar;
-        if (call.kind == RecordedCall::EndScene) drawsBeforeEachEnd.push_back(drawsSoFar);
-    }
-    EXPECT_EQ(drawsBeforeEachEnd, std::vector<int>{1});
+    // The pass hands nothing to the driver by itself: the frame does, with the rest of stage B.
+    EXPECT_EQ(std::count_if(recordedCalls.begin(), recordedCalls.end(),
+                            [](const RecordedCall& c) { return c.kind == RecordedCall::EndScene; }),
+              0);
     // Later passes draw with the fixed-function pipeline again.
     EXPECT_EQ(device.vertexProgram, nullptr);
     EXPECT_EQ(device.pixelProgram, nullptr);
