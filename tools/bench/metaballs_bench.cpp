@@ -1,7 +1,9 @@
 // The metaball pieces of vantrel-bench: the polygoniser on the real field over a sweep of
 // phases, beside a plain marching cubes on the same field and grid, for comparison: each cell on
 // its own with its eight corners sampled, crossings placed by linear interpolation, no vertex
-// shared between cells, normals from the field as ours has them.
+// shared between cells, normals from the field as ours has them. The two sweep in turns, a few
+// rounds each, and the figures are the medians of their rounds, so that a burst of other work on
+// the machine falls on a round of one or the other and not on a whole figure.
 #include <vector>
 
 #include "metaballs/metaballs.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr int sweepFrames = 1000;
 constexpr float phaseStep = 0.1f; // phases 0 to 100: the blob in all its shapes
 constexpr int warmUpFrames = 20;
+constexpr int rounds = 5;
 
 // Corner offsets in cells, in the triangle table's numbering.
 constexpr int cornerOffset[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
@@ -54,10 +57,6 @@ void polygonisePlain(const IsoSurface& grid, std::vector<SurfaceVertex>& triangl
 }
 
 template <typename Frame> double msPerFrame(MetaballScene& scene, Frame frame) {
-    for (int i = 0; i < warmUpFrames; ++i) {
-        placeMetaballs(scene.field, float(i) * phaseStep);
-        frame();
-    }
     double start = benchNowMs();
     for (int i = 0; i < sweepFrames; ++i) {
         placeMetaballs(scene.field, float(i) * phaseStep);
@@ -71,9 +70,21 @@ template <typename Frame> double msPerFrame(MetaballScene& scene, Frame frame) {
 void benchMetaballs() {
     MetaballScene scene;
     IsoSurface& surface = scene.surface;
-    benchReport("polygonise_ms", msPerFrame(scene, [&] { surface.polygonise(); }));
     std::vector<SurfaceVertex> plain;
-    benchReport("polygonise_plain_ms", msPerFrame(scene, [&] { polygonisePlain(surface, plain); }));
+    auto ours = [&] { surface.polygonise(); };
+    auto plainFrame = [&] { polygonisePlain(surface, plain); };
+    for (int i = 0; i < warmUpFrames; ++i) {
+        placeMetaballs(scene.field, float(i) * phaseStep);
+        ours();
+        plainFrame();
+    }
+    std::vector<double> oursMs, plainMs;
+    for (int round = 0; round < rounds; ++round) {
+        oursMs.push_back(msPerFrame(scene, ours));
+        plainMs.push_back(msPerFrame(scene, plainFrame));
+    }
+    benchReport("polygonise_ms", benchMedian(oursMs));
+    benchReport("polygonise_plain_ms", benchMedian(plainMs));
     placeMetaballs(scene.field, 0.0f);
     surface.polygonise();
     benchReport("mc_phase0_vertices", surface.vertexCount);
