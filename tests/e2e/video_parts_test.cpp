@@ -1,11 +1,11 @@
 // vantrel-render --video --jobs 2 against one process at the video's own settings: the same
-// pictures decoded, every one, across the seams between the parts too (four of 15 frames, each
-// process drawing two with the frames between replayed), and the same sound sample for sample;
+// pictures decoded, every one, across the seams between the parts too (five, of 7, 15, 15, 15 and
+// 8 frames, the processes drawing them in turn with the frames between replayed, the later parts
+// read while the earlier ones are encoded), and the same sound sample for sample;
 // nothing left of the parts. A folder for the parts that cannot be made fails the
 // run, which shows that --jobs 2 drew in parts and --jobs 1 did not.
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,16 +39,10 @@ TEST(VideoParts, TwoPartsGiveTheFramesAndSoundOfOneProcess) {
     ToolRun two = render("two.mp4", "2", temporary);
     ASSERT_EQ(two.exitCode, 0) << two.err;
     EXPECT_TRUE(fs::is_empty(temporary));
-    std::set<long> all;
-    for (long k = 0; k < frames; ++k)
-        all.insert(k);
-    DecodedVideo a = decodeVideoFile((root / "one.mp4").string(), all);
-    DecodedVideo b = decodeVideoFile((root / "two.mp4").string(), all);
-    ASSERT_EQ(a.frameCount, frames);
-    ASSERT_EQ(b.frameCount, frames);
+    DecodedVideo a = decodeVideoFile((root / "one.mp4").string(), firstFrames(frames));
+    DecodedVideo b = decodeVideoFile((root / "two.mp4").string(), firstFrames(frames));
+    ASSERT_NO_FATAL_FAILURE(expectSamePictures(a, b, frames));
     EXPECT_DOUBLE_EQ(b.duration, a.duration);
-    for (long k = 0; k < frames; ++k)
-        EXPECT_TRUE(b.pictures.at(k) == a.pictures.at(k)) << "frame " << k << " differs";
     // The pictures move: equal frames are not equal by being all alike.
     EXPECT_FALSE(a.pictures.at(0) == a.pictures.at(frames - 1));
     ASSERT_EQ(b.sound.size(), a.sound.size());

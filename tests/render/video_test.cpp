@@ -180,6 +180,56 @@ TEST_F(VideoTest, RefusedPathsLeaveNoFile) {
     EXPECT_TRUE(fs::is_empty(dir / "taken"));
 }
 
+// A video made from three parts, all opened before the first is taken (each decoding on a thread
+// of its own), holds the pictures of one made from the frames themselves, in order; a part
+// closed before its end (its reading held up, more pictures to come than it decodes ahead) stops
+// its reading.
+TEST_F(VideoTest, PartsReadAtOnceGiveTheVideoOfTheFramesInOrder) {
+    constexpr int parts = 3, partFrames = 20, frames = parts * partFrames;
+    for (int i = 0; i < parts; ++i) {
+        VideoSettings s = settings("part-" + std::to_string(i) + ".nut");
+        s.part = true;
+        std::string error;
+        VideoFile* part = videoOpen(s, error);
+        ASSERT_NE(part, nullptr) << error;
+        for (int k = i * partFrames; k < (i + 1) * partFrames; ++k)
+            EXPECT_TRUE(videoAddFrame(part, sourceFrame(k)));
+        ASSERT_TRUE(videoFinish(part, error)) << error;
+    }
+    std::string error;
+    VideoFile* joined = videoOpen(settings("joined.mkv"), error);
+    ASSERT_NE(joined, nullptr) << error;
+    std::vector<VideoPartReader*> readers;
+    for (int i = 0; i < parts; ++i) {
+        readers.push_back(
+            videoPartOpen((dir / ("part-" + std::to_string(i) + ".nut")).string(), error));
+        ASSERT_NE(readers.back(), nullptr) << error;
+    }
+    for (VideoPartReader* part : readers) {
+        int width = 0, height = 0;
+        videoPartSize(part, width, height);
+        EXPECT_EQ(width, sourceWidth);
+        EXPECT_EQ(height, sourceHeight);
+        int taken = 0, read = 0;
+        while ((read = videoPartNext(part, error)) > 0) {
+            EXPECT_TRUE(videoAddPartPicture(joined, part));
+            ++taken;
+        }
+        EXPECT_EQ(read, 0) << error;
+        EXPECT_EQ(taken, partFrames);
+        videoPartClose(part);
+    }
+    ASSERT_TRUE(videoFinish(joined, error)) << error;
+    writeVideo(settings("direct.mkv"), frames);
+    expectSamePictures(decodeVideoFile((dir / "direct.mkv").string(), firstFrames(frames)),
+                       decodeVideoFile((dir / "joined.mkv").string(), firstFrames(frames)), frames);
+
+    VideoPartReader* early = videoPartOpen((dir / "part-0.nut").string(), error);
+    ASSERT_NE(early, nullptr) << error;
+    EXPECT_EQ(videoPartNext(early, error), 1);
+    videoPartClose(early);
+}
+
 TEST_F(VideoTest, OddSizeIsRefused) {
     VideoSettings s = settings("odd.mp4");
     s.width = 161;

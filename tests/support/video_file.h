@@ -146,3 +146,19 @@ inline DecodedVideo decodeVideoFile(const std::string& path, const std::set<long
     avformat_close_input(&format);
     return video;
 }
+
+// The numbers of the first `frames` pictures, for decodeVideoFile to keep every one.
+inline std::set<long> firstFrames(long frames) {
+    std::set<long> numbers;
+    for (long k = 0; k < frames; ++k)
+        numbers.insert(k);
+    return numbers;
+}
+
+// Expects both videos to hold `frames` pictures, kept, the same picture by picture.
+inline void expectSamePictures(const DecodedVideo& a, const DecodedVideo& b, long frames) {
+    ASSERT_EQ(a.frameCount, frames);
+    ASSERT_EQ(b.frameCount, frames);
+    for (long k = 0; k < frames; ++k)
+        EXPECT_TRUE(b.pictures.at(k) == a.pictures.at(k)) << "frame " << k << " differs";
+}

@@ -262,14 +262,20 @@ struct PartRun {
     int processes = 0;
     std::vector<long> firstFrames, ends;      // of each part, in the video
     std::vector<std::vector<int16_t>> sounds; // each frame's, as the mix gave it
+    std::vector<VideoPartReader*> readers;    // each part's, from its opening to its end
     ProgressLine* progress = nullptr;         // how far the video is, as its frames are encoded
     long firstFrame = 0, frames = 0;          // of the show, of the video
 };
 
-// Parts a process draws in turn: enough for the encoding to follow the drawing closely, none
-// shorter than a quarter of a second at 60 frames a second.
-constexpr int partsEachProcess = 6;
-constexpr long shortestPart = 15;
+// Parts read at once, each decoded on a thread of its own (lossless pictures decode at about
+// 150 a second on one), so that the parts' decoding keeps ahead of the video's encoder.
+constexpr size_t partsReadAtOnce = 4;
+
+// A part's frames: a quarter of a second at 60 frames a second, so that the video's encoder,
+// which takes the parts in order, has little to wait for before the first and little left to
+// encode after the last, and a part's own costs (its encoder, its file) stay small beside its
+// drawing.
+constexpr long partFrames = 15;
 
 std::string exactNumber(double value) {
     char text[64];
@@ -327,14 +333,20 @@ bool startParts(PartRun& r, const Options& o, long first, long frames, std::stri
     }
     r.firstFrame = first;
     r.frames = frames;
-    r.processes = int(std::min<long>(std::min<long>(o.jobs, mostParts), frames));
-    const long parts =
-        std::clamp(frames / shortestPart, long(r.processes), long(r.processes) * partsEachProcess);
-    for (long i = 0; i < parts; ++i) {
-        r.firstFrames.push_back(frames * i / parts);
-        r.ends.push_back(frames * (i + 1) / parts);
+    // The processes' first parts grow from a share of a part to a whole one, so that parts
+    // drawn at one pace are done one after another in their order, each as the encoder is ready
+    // for it, rather than a round of them at once.
+    const long processes = std::min<long>(o.jobs, mostParts);
+    for (long i = 0, end = 0; end < frames; ++i) {
+        const long length =
+            i < processes ? std::max(1L, partFrames * (i + 1) / processes) : partFrames;
+        r.firstFrames.push_back(end);
+        end = std::min(frames, end + length);
+        r.ends.push_back(end);
         partFiles.push_back(partName(r, size_t(i)));
     }
+    r.readers.assign(r.firstFrames.size(), nullptr);
+    r.processes = int(std::min<long>(processes, long(r.firstFrames.size())));
     for (int j = 0; j < r.processes; ++j)
         partFiles.push_back(logName(r, j));
     partFiles.push_back(r.folder.string());
@@ -363,19 +375,37 @@ std::string partLog(const PartRun& r, int process) {
     return said;
 }
 
+// Opens the parts from i on, as many as are read at once, that are there and not yet open. One
+// that cannot be read is left for its turn, which reports it.
+void openReadyParts(PartRun& r, size_t i) {
+    for (size_t k = i; k < std::min(i + partsReadAtOnce, r.readers.size()); ++k) {
+        std::error_code none;
+        std::string ignored;
+        if (!r.readers[k] && std::filesystem::exists(partName(r, k), none))
+            r.readers[k] = videoPartOpen(partName(r, k), ignored);
+    }
+}
+
+void closePart(PartRun& r, size_t i) {
+    if (r.readers[i]) videoPartClose(r.readers[i]);
+    r.readers[i] = nullptr;
+}
+
 // Hands the video part i's pictures, each with its frame's sound; false when the part cannot be
 // read (reported). A failure of the video's is left in v.failed, for finishVideo to report.
 bool addPartFrames(PartRun& r, VideoRun& v, const Options& o, size_t i) {
     std::string error;
-    VideoPartReader* part = videoPartOpen(partName(r, i), error);
+    VideoPartReader* part = r.readers[i] ? r.readers[i] : videoPartOpen(partName(r, i), error);
     if (!part) {
         complain(error);
         return false;
     }
+    r.readers[i] = part;
     int width = 0, height = 0;
     videoPartSize(part, width, height);
     int read = 0;
     while (size_t(v.frames) < r.sounds.size() && (read = videoPartNext(part, error)) > 0) {
+        openReadyParts(r, i + 1);
         std::vector<int16_t>& sound = r.sounds[size_t(v.frames)];
         if (!openVideo(v, o, width, height, sound)) break;
         if (!videoAddSound(v.file, std::move(sound)) || !videoAddPartPicture(v.file, part)) {
@@ -386,7 +416,7 @@ bool addPartFrames(PartRun& r, VideoRun& v, const Options& o, size_t i) {
         showProgress(*r.progress, double(r.firstFrame + v.frames) / o.fps,
                      double(r.firstFrame + r.frames) / o.fps, v.frames, o.video.c_str());
     }
-    videoPartClose(part);
+    closePart(r, i);
     if (read < 0) complain(error);
     return read >= 0;
 }
@@ -415,9 +445,11 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
         // A part is there once its process has completed it and renamed it to its name.
         std::error_code none;
         bool there = false;
-        while (!(there = std::filesystem::exists(partName(r, i), none)) && codes[j] == running)
+        while (!(there = std::filesystem::exists(partName(r, i), none)) && codes[j] == running) {
+            openReadyParts(r, i + 1);
             if (!processEnded(partProcesses[j], codes[j]))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (there) {
             partFailed = !addPartFrames(r, v, o, i);
             cut = v.frames != r.ends[i]; // ended early by a signal
@@ -431,6 +463,8 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
             partFailed = true;
         }
     }
+    for (size_t i = 0; i < r.readers.size(); ++i)
+        closePart(r, i);
     for (int j = 0; j < partProcessCount; ++j)
         if (codes[size_t(j)] == running) waitProcess(partProcesses[j]);
     partProcessCount = 0;

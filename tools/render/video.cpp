@@ -41,8 +41,8 @@ constexpr const char* pictureEncoder = "libx264";
 // machine. Eight encode faster than x264's own choice on a machine of many cores (one and a half
 // threads a core), all the more while the frames' drawing keeps the cores busy.
 constexpr int videoEncoderThreads = 8;
-// A part's decoder: lossless pictures decode at about 130 a second on one thread.
-constexpr int partDecoderThreads = 4;
+// Pictures a part's reading thread decodes ahead of the caller, at most.
+constexpr size_t partPicturesAhead = 16;
 
 // Queued items, a picture and its sound: three frames' worth.
 constexpr size_t queueCapacity = 6;
@@ -539,15 +539,77 @@ struct VideoPartReader {
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = nullptr;
-    Frame frame;          // the picture read last
-    bool drained = false; // the file is read to its end and the decoder told so
+    int width = 0, height = 0;
+    Frame frame; // the picture taken last
+
+    // Between the caller and the reading thread.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Frame> pictures; // decoded, not yet taken
+    int status = 1;             // 1 reading, 0 read to the end, -1 failed
+    std::string failure;        // why it failed
+    bool stopping = false;
+    std::thread reader;
 };
+
+namespace {
+
+// Hands on a decoded picture; false once the caller has stopped the reading.
+bool keepPicture(VideoPartReader& part, Frame&& picture) {
+    std::unique_lock<std::mutex> hold(part.lock);
+    part.changed.wait(hold,
+                      [&] { return part.pictures.size() < partPicturesAhead || part.stopping; });
+    if (part.stopping) return false;
+    part.pictures.push_back(std::move(picture));
+    part.changed.notify_all();
+    return true;
+}
+
+// The reading thread: decodes the whole part, handing on each picture as it comes.
+void readPart(VideoPartReader& part) {
+    bool drained = false; // the file is read to its end and the decoder told so
+    int r = 0;
+    for (;;) {
+        Frame picture(av_frame_alloc());
+        if (!picture) {
+            r = AVERROR(ENOMEM);
+            break;
+        }
+        r = avcodec_receive_frame(part.decoder, picture.get());
+        if (r >= 0) {
+            if (!keepPicture(part, std::move(picture))) return;
+            continue;
+        }
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && drained)) {
+            r = 0;
+            break;
+        }
+        if (r == AVERROR(EAGAIN)) {
+            r = av_read_frame(part.format, part.packet);
+            if (r == AVERROR_EOF) {
+                drained = true;
+                r = avcodec_send_packet(part.decoder, nullptr);
+            } else if (r >= 0) {
+                r = avcodec_send_packet(part.decoder, part.packet);
+                av_packet_unref(part.packet);
+            }
+        }
+        if (r < 0) break;
+    }
+    std::lock_guard<std::mutex> hold(part.lock);
+    part.status = r < 0 ? -1 : 0;
+    if (r < 0) part.failure = "cannot read the part " + part.path + ": " + describe(r);
+    part.changed.notify_all();
+}
+
+} // namespace
 
 VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
     av_log_set_level(AV_LOG_QUIET);
-    VideoPartReader* part = new VideoPartReader{.path = path};
+    VideoPartReader* part = new VideoPartReader;
+    part->path = path;
+    // The part's header says all there is to know of its one stream: no probing of its pictures.
     int r = avformat_open_input(&part->format, path.c_str(), nullptr, nullptr);
-    if (r >= 0) r = avformat_find_stream_info(part->format, nullptr);
     const AVCodec* codec = nullptr;
     if (r >= 0 && (part->format->nb_streams != 1 ||
                    !(codec = avcodec_find_decoder(part->format->streams[0]->codecpar->codec_id))))
@@ -556,7 +618,8 @@ VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
     if (r >= 0)
         r = avcodec_parameters_to_context(part->decoder, part->format->streams[0]->codecpar);
     if (r >= 0) {
-        part->decoder->thread_count = partDecoderThreads;
+        // Parts are read several at once, each on a thread of its own.
+        part->decoder->thread_count = 1;
         r = avcodec_open2(part->decoder, codec, nullptr);
     }
     if (r >= 0 && !(part->packet = av_packet_alloc())) r = AVERROR(ENOMEM);
@@ -565,38 +628,28 @@ VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
         videoPartClose(part);
         return nullptr;
     }
+    part->width = part->decoder->width;
+    part->height = part->decoder->height;
+    part->reader = std::thread(readPart, std::ref(*part));
     return part;
 }
 
 void videoPartSize(const VideoPartReader* part, int& width, int& height) {
-    width = part->decoder->width;
-    height = part->decoder->height;
+    width = part->width;
+    height = part->height;
 }
 
 int videoPartNext(VideoPartReader* part, std::string& error) {
-    if (!part->frame && !(part->frame = Frame(av_frame_alloc()))) {
-        error = "out of memory";
-        return -1;
+    std::unique_lock<std::mutex> hold(part->lock);
+    part->changed.wait(hold, [&] { return !part->pictures.empty() || part->status != 1; });
+    if (part->pictures.empty()) {
+        if (part->status < 0) error = part->failure;
+        return part->status;
     }
-    for (;;) {
-        int r = avcodec_receive_frame(part->decoder, part->frame.get());
-        if (r >= 0) return 1;
-        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && part->drained)) return 0;
-        if (r == AVERROR(EAGAIN)) {
-            r = av_read_frame(part->format, part->packet);
-            if (r == AVERROR_EOF) {
-                part->drained = true;
-                r = avcodec_send_packet(part->decoder, nullptr);
-            } else if (r >= 0) {
-                r = avcodec_send_packet(part->decoder, part->packet);
-                av_packet_unref(part->packet);
-            }
-        }
-        if (r < 0) {
-            error = "cannot read the part " + part->path + ": " + describe(r);
-            return -1;
-        }
-    }
+    part->frame = std::move(part->pictures.front());
+    part->pictures.pop_front();
+    part->changed.notify_all();
+    return 1;
 }
 
 bool videoAddPartPicture(VideoFile* video, VideoPartReader* part) {
@@ -604,6 +657,14 @@ bool videoAddPartPicture(VideoFile* video, VideoPartReader* part) {
 }
 
 void videoPartClose(VideoPartReader* part) {
+    if (part->reader.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(part->lock);
+            part->stopping = true;
+        }
+        part->changed.notify_all();
+        part->reader.join();
+    }
     av_packet_free(&part->packet);
     avcodec_free_context(&part->decoder);
     avformat_close_input(&part->format);

@@ -49,7 +49,9 @@ bool videoFinish(VideoFile* video, std::string& error);
 // video.
 void videoAbort(VideoFile* video);
 
-// A part's pictures read back in order, as the part's encoder was handed them.
+// A part's pictures read back in order, as the part's encoder was handed them. Each part is
+// decoded on a thread of its own from its opening on, a few pictures ahead of the caller, so
+// that parts opened together decode at once.
 struct VideoPartReader;
 
 // Null with one line in `error` when the file cannot be read as a part.
@@ -58,8 +60,8 @@ VideoPartReader* videoPartOpen(const std::string& path, std::string& error);
 // The part's picture size.
 void videoPartSize(const VideoPartReader* part, int& width, int& height);
 
-// Reads the part's next picture: 1 when there is one, 0 at the part's end, -1 on a failure, with
-// one line in `error`.
+// Takes the part's next picture, waiting for its decoding: 1 when there is one, 0 at the part's
+// end, -1 on a failure, with one line in `error`.
 int videoPartNext(VideoPartReader* part, std::string& error);
 
 // Hands the picture read last to the video as its next frame, as it was before the part's
