@@ -36,7 +36,8 @@ void benchModel();     // mesh_build_ms, mesh_faces
 void benchHiddenFaces(const BenchWeigh& weigh);
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
-// video_jobs, video_jobs_speedup: vantrel-render's video in parts against one process.
+// video_jobs_seconds, video_jobs, video_jobs_one_ms, video_jobs_ms, video_jobs_speedup:
+// vantrel-render's video in parts against one process.
 void benchVideoJobs();
 // png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
 void benchShots(uint64_t startMs);

@@ -1,6 +1,8 @@
-// video_jobs_speedup: how many times faster vantrel-render makes a 10 s video with --jobs N (N
-// = video_jobs, the cores over two) than in one process; each a fresh run of the tool that sits
-// beside the benchmark, wall time, so that it says what a user waits.
+// video_jobs_speedup: how many times faster vantrel-render makes a video of video_jobs_seconds
+// with --jobs N (N = video_jobs, the cores over two) than in one process; each a fresh run of the
+// tool that sits beside the benchmark, wall time, so that it says what a user waits. The video is
+// long enough that the processes' start-up, which a video in parts waits for once, weighs no more
+// in it than in the minutes of video the parts are for.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,12 @@
 #include <unistd.h>
 
 #include "tools/bench/bench.h"
+
+namespace {
+
+constexpr int videoSeconds = 30;
+
+} // namespace
 
 void benchVideoJobs() {
     namespace fs = std::filesystem;
@@ -25,8 +33,9 @@ void benchVideoJobs() {
         fs::temp_directory_path() / ("vantrel-bench-jobs-" + std::to_string(getpid()) + ".mp4");
     const int jobs = std::max(2, int(std::thread::hardware_concurrency() / 2));
     auto timed = [&](int n) {
-        const std::string command = tool.string() + " --video " + video.string() +
-                                    " --until 10 --jobs " + std::to_string(n) + " > /dev/null";
+        const std::string command = tool.string() + " --video " + video.string() + " --until " +
+                                    std::to_string(videoSeconds) + " --jobs " + std::to_string(n) +
+                                    " > /dev/null";
         double start = benchNowMs();
         int code = std::system(command.c_str());
         double ms = benchNowMs() - start;
@@ -39,6 +48,9 @@ void benchVideoJobs() {
                      "vantrel-bench: vantrel-render --video failed; no video_jobs_speedup\n");
         return;
     }
+    benchReport("video_jobs_seconds", videoSeconds);
     benchReport("video_jobs", jobs);
+    benchReport("video_jobs_one_ms", one);
+    benchReport("video_jobs_ms", many);
     benchReport("video_jobs_speedup", one / many);
 }
