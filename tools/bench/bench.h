@@ -42,8 +42,9 @@ void benchVideoJobs();
 // png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
 void benchShots(uint64_t startMs);
 // One sample with its edges smoothed beside four: smoothed_psnr_db, one_sample_psnr_db,
-// smoothed_frame_ms, smoothed_frame_cpu_ms, smoothing_cost_ms, smoothed_to_floor,
-// smoothed_cpu_to_floor; frames of the show from startMs, `frames` of them timed.
+// smoothed_frame_ms, smoothed_frame_cpu_ms, smoothing_cost_ms, smoothing_cost_cpu_ms,
+// smoothed_to_floor, smoothed_cpu_to_floor; frames of the show from startMs, `frames` of them
+// timed.
 void benchSmoothing(int frames, uint64_t startMs);
 // The edge smoothing's shares by pattern, fitted to four-sample frames of the show from 8 s to
 // 2 minutes in, printed as the shader's table (platform/gfx/edge_smoothing.cpp).

@@ -141,7 +141,7 @@ void benchSmoothing(int frames, uint64_t startMs) {
     // Cost: rounds of smoothed frames, plain one-sample frames and the four-sample floor.
     constexpr int rounds = 7;
     const int perRound = frames / rounds > 1 ? frames / rounds : 1;
-    std::vector<double> smoothedMs, smoothedCpuMs, costMs, ratios, cpuRatios;
+    std::vector<double> smoothedMs, smoothedCpuMs, costMs, costCpuMs, ratios, cpuRatios;
     long frame = 0;
     auto timed = [&](int samples, bool smoothing, bool floor, double& cpuMs) {
         gfxSetBackBufferSamples(samples);
@@ -164,6 +164,7 @@ void benchSmoothing(int frames, uint64_t startMs) {
         smoothedMs.push_back(smoothed);
         smoothedCpuMs.push_back(smoothedCpu);
         costMs.push_back(smoothed - plain);
+        costCpuMs.push_back(smoothedCpu - plainCpu);
         ratios.push_back(smoothed / floor);
         cpuRatios.push_back(smoothedCpu / floorCpu);
     }
@@ -175,6 +176,8 @@ void benchSmoothing(int frames, uint64_t startMs) {
     benchReport("smoothed_frame_ms", benchMedian(smoothedMs));
     benchReport("smoothed_frame_cpu_ms", benchMedian(smoothedCpuMs));
     benchReport("smoothing_cost_ms", benchMedian(costMs));
+    // The pass's work on all threads: with many rasterizer threads the wall time hides most of it.
+    benchReport("smoothing_cost_cpu_ms", benchMedian(costCpuMs));
     benchReport("smoothed_to_floor", benchMedian(ratios));
     benchReport("smoothed_cpu_to_floor", benchMedian(cpuRatios));
 }
