@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
         double frameMs, floorMs, frameCpuMs, floorCpuMs, ratio;
     };
     std::vector<Figures> figures;
+    constexpr int aloneFrames = 7;
+    std::vector<double> aloneMs;
     for (int samples : {4, 2, 1}) {
         if (gfxSetBackBufferSamples(samples) != samples) continue;
         runFrames(30);
@@ -295,6 +297,14 @@ int main(int argc, char** argv) {
             if (samples == 4) hooks.times = passTimes;
         }
         hooks.times = nullptr;
+        // Steady frames timed as the first one is: each drawn and finished alone, from an idle
+        // device, so that the first is weighed beside frames that overlap nothing either (at the
+        // most samples, as frame_ms).
+        for (int i = 0; figures.empty() && i < aloneFrames; ++i) {
+            double t0 = benchNowMs();
+            runFrames(1);
+            aloneMs.push_back(benchNowMs() - t0);
+        }
         figures.push_back({samples, benchMedian(frameMs), benchMedian(floorMs),
                            benchMedian(frameCpuMs), benchMedian(floorCpuMs), benchMedian(ratios)});
     }
@@ -304,6 +314,8 @@ int main(int argc, char** argv) {
     benchReport("startup_ms", benchMedian(startupRuns));
     benchReport("startup_pause_work_ms", benchMedian(pauseWorkRuns));
     benchReport("first_frame_ms", benchMedian(firstFrameRuns));
+    benchReport("steady_frame_alone_ms", benchMedian(aloneMs));
+    benchReport("first_frame_to_steady", benchMedian(firstFrameRuns) / benchMedian(aloneMs));
     const Figures& most = figures.front();
     benchReport("frame_ms", most.frameMs);
     benchReport("floor_ms", most.floorMs);
