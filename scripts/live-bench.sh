@@ -6,6 +6,8 @@
 #   live_samples             the samples per pixel it settled on
 #   live_frames_per_refresh  frames presented per refresh of the 60 Hz display (at most 1)
 #   live_cores               processor time of the whole process (every thread) per second
+#   live_cpu_ms_per_frame    that processor time per frame presented, which a busy machine moves
+#                            less than either
 # Usage: live-bench.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -48,4 +50,5 @@ tail -n +"$((lines_before + 1))" "$work/stats" | grep '^stats:' | awk -v cpu="$(
     printf "live_samples: %d\n", samples
     printf "live_frames_per_refresh: %.4f\n", fps / n / 60
     printf "live_cores: %.4f\n", cpu / ticks / wall
+    printf "live_cpu_ms_per_frame: %.4f\n", 1000 * cpu / ticks / (fps / n * wall)
   }'
