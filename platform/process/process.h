@@ -43,5 +43,9 @@ bool processEnded(ChildProcess& child, int& code);
 // -1 when it cannot be waited for.
 int waitProcess(ChildProcess& child);
 
+// Whether the process that started this one has ended since the first call, which should come
+// early: a program waiting on its parent's work stops waiting then.
+bool parentProcessEnded();
+
 // Sets the environment variable `name` for this program and those it starts, unless it is set.
 void setEnvironmentDefault(const char* name, const std::string& value);

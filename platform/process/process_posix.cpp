@@ -96,6 +96,12 @@ int waitProcess(ChildProcess& child) {
     return exitCodeOf(status);
 }
 
+bool parentProcessEnded() {
+    // An orphan is handed to another process (init or a subreaper), its parent's id changes.
+    static const pid_t parent = getppid();
+    return getppid() != parent;
+}
+
 void setEnvironmentDefault(const char* name, const std::string& value) {
     setenv(name, value.c_str(), 0);
 }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 namespace {
 
@@ -182,6 +183,26 @@ bool processEnded(ChildProcess& child, int& code) {
 int waitProcess(ChildProcess& child) {
     if (!child.handle || WaitForSingleObject(child.handle, INFINITE) != WAIT_OBJECT_0) return -1;
     return endedCode(child);
+}
+
+bool parentProcessEnded() {
+    // The parent's id, from a snapshot of the processes, opened at once: the handle stands for
+    // that process even after its id is given to another.
+    static const HANDLE parent = [] {
+        HANDLE found = nullptr;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return found;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        const DWORD own = GetCurrentProcessId();
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+             more = Process32NextW(snapshot, &entry))
+            if (entry.th32ProcessID == own)
+                found = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ParentProcessID);
+        CloseHandle(snapshot);
+        return found;
+    }();
+    return !parent || WaitForSingleObject(parent, 0) == WAIT_OBJECT_0;
 }
 
 void setEnvironmentDefault(const char* name, const std::string& value) {

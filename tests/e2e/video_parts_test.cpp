@@ -4,11 +4,14 @@
 // read while the earlier ones are encoded), and the same sound sample for sample;
 // nothing left of the parts. A folder for the parts that cannot be made fails the
 // run, which shows that --jobs 2 drew in parts and --jobs 1 did not.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,59 @@ TEST(VideoParts, TwoPartsGiveTheFramesAndSoundOfOneProcess) {
         << refused.err;
     EXPECT_FALSE(fs::exists(root / "refused.mp4"));
     fs::remove_all(root);
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A process drawing parts a, b and c (raw, a megabyte and more a picture at full size) begins c
+// only once a is gone, taken by the video: it waits, and goes on when a is removed. When the
+// process that started it ends meanwhile, it stops waiting, says so and leaves c undone.
+TEST(VideoParts, ThirdPartWaitsUntilTheFirstIsTaken) {
+    const fs::path dir = root / "room";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string parts =
+        std::string(VANTREL_RENDER) +
+        " --fps 30 --start 4 --size 320x240 --video-part 0:2:" + (dir / "a.nut").string() +
+        " --video-part 2:4:" + (dir / "b.nut").string() +
+        " --video-part 4:6:" + (dir / "c.nut").string() + " 2>" + (dir / "log").string();
+    const std::string untilB =
+        "while [ ! -e " + (dir / "b.nut").string() + " ]; do sleep 0.05; done; sleep 1; ";
+    struct Case {
+        const char* name;
+        std::string script; // run by the process that starts the parts
+        std::string said;   // on its standard output
+    } cases[] = {
+        {"a taken",
+         parts + " & p=$!; " + untilB + "[ -e " + (dir / "c.nut").string() +
+             " ] && echo early; kill -0 $p && echo waiting; rm " + (dir / "a.nut").string() +
+             "; wait $p; echo code $?",
+         "waiting\ncode 0\n"},
+        {"parent ended",
+         parts + " & echo $! > " + (dir / "pid").string() + "; " + untilB + "echo gone", "gone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "c.nut");
+        const fs::path said = dir / "said";
+        ASSERT_EQ(std::system(("(" + c.script + ") > " + said.string()).c_str()), 0);
+        EXPECT_EQ(readAll(said), c.said);
+        if (std::string(c.name) == "a taken") {
+            EXPECT_TRUE(fs::exists(dir / "c.nut"));
+            continue;
+        }
+        // Orphaned, the process ends by itself: its last word is in the log.
+        const std::string word = "the process taking the video's parts has ended";
+        for (int i = 0; i < 400 && readAll(dir / "log").find(word) == std::string::npos; ++i)
+            usleep(50000);
+        EXPECT_NE(readAll(dir / "log").find(word), std::string::npos) << readAll(dir / "log");
+        EXPECT_FALSE(fs::exists(dir / "c.nut"));
+        kill(pid_t(std::atol(readAll(dir / "pid").c_str())), SIGKILL); // were it still waiting
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -253,8 +253,8 @@ bool finishVideo(VideoRun& v, const Options& o) {
 }
 
 // --jobs N: the video's frames in short parts, drawn by N processes of this program in turn
-// (process j draws parts j, j + N, ...), each replaying the show between its parts and encoding
-// its pictures losslessly alone. This process replays every frame meanwhile for the sound, then
+// (process j draws parts j, j + N, ...), each replaying the show between its parts and keeping
+// its pictures raw alone. This process replays every frame meanwhile for the sound, then
 // hands the video's encoder the parts' pictures in order with each frame's sound, as one process
 // would hand it the frames it drew, each part as soon as it is there.
 struct PartRun {
@@ -267,8 +267,8 @@ struct PartRun {
     long firstFrame = 0, frames = 0;          // of the show, of the video
 };
 
-// Parts read at once, each decoded on a thread of its own (lossless pictures decode at about
-// 150 a second on one), so that the parts' decoding keeps ahead of the video's encoder.
+// Parts read at once, each on a thread of its own, so that the reading keeps ahead of the
+// video's encoder.
 constexpr size_t partsReadAtOnce = 4;
 
 // A part's frames: a quarter of a second at 60 frames a second, so that the video's encoder,
@@ -453,7 +453,7 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
         if (there) {
             partFailed = !addPartFrames(r, v, o, i);
             cut = v.frames != r.ends[i]; // ended early by a signal
-            // Lossless pictures take room: a minute of them about 800 MB.
+            // Raw pictures take room: a minute of them over 4 GB.
             std::filesystem::remove(partName(r, i), none);
         } else if (interrupted && codes[j] > 128) {
             cut = true;
@@ -465,6 +465,10 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
     }
     for (size_t i = 0; i < r.readers.size(); ++i)
         closePart(r, i);
+    // Parts this process no longer takes would keep the processes drawing them waiting for room.
+    if ((partFailed || v.failed) && !interrupted)
+        for (int j = 0; j < partProcessCount; ++j)
+            if (codes[size_t(j)] == running) signalProcess(partProcesses[j], SIGTERM);
     for (int j = 0; j < partProcessCount; ++j)
         if (codes[size_t(j)] == running) waitProcess(partProcesses[j]);
     partProcessCount = 0;
@@ -479,6 +483,23 @@ bool finishParts(PartRun& r, VideoRun& v, const Options& o) {
     std::error_code ignored;
     std::filesystem::remove_all(r.folder, ignored);
     return ok;
+}
+
+// A part's pictures are kept raw, a megabyte and more each: a process begins its part `part` only
+// once the video has taken its part before the last (and removed it), so that the parts waiting
+// for the video's encoder are never more than two of each process. False when the process
+// taking them has ended (reported) or an ending signal came.
+bool waitForRoom(const Options& o, size_t part) {
+    std::error_code none;
+    while (part >= 2 && std::filesystem::exists(o.videoParts[part - 2].path, none)) {
+        if (interrupted) return false;
+        if (parentProcessEnded()) {
+            complain("the process taking the video's parts has ended");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string timeName(double t) {
@@ -569,6 +590,7 @@ int main(int argc, char** argv) {
         abandonParts(parts);
         return 1;
     }
+    if (!o.videoParts.empty()) parentProcessEnded(); // from now on, it says
     StartupMode mode{.headless = true,
                      .blackPause = false,
                      .offlineAudio = true,
@@ -623,6 +645,11 @@ int main(int argc, char** argv) {
             if (k >= firstFrame) parts.sounds.push_back(chunk);
             if (replayFrame(timerMs, script)) break;
             continue;
+        }
+        if (!o.videoParts.empty() && run.frame == o.videoParts[nextPart].first &&
+            !waitForRoom(o, nextPart)) {
+            ok = interrupted != 0;
+            break;
         }
         bool exiting = runFrame(timerMs, script);
         if (!o.videoParts.empty()) {

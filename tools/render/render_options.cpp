@@ -120,7 +120,8 @@ CommandLine renderCommandLine(RenderOptions& o) {
          "draw the video in N parts at once, a process each (default: the cores over two)",
          [&o](const char* value) { return parseIntegerOption("--jobs", value, 1, 64, o.jobs); }},
         {"--video-part", "A:B:FILE",
-         "encode frames A to B (not B) alone and lossless into FILE, a part for --jobs",
+         "keep frames A to B (not B) raw in FILE, a part for --jobs (from the third on, each "
+         "begun once the one two before is gone)",
          [&o](const char* value) {
              RenderOptions::VideoPart part;
              int used = 0;

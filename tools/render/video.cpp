@@ -33,8 +33,8 @@ struct Container {
 };
 const Container containers[] = {{".mp4", "mp4", "aac", "AAC"},
                                 {".mkv", "matroska", "flac", "FLAC"}};
-// A part of a video made in pieces: the pictures alone, in a container that keeps them as they
-// were encoded.
+// A part of a video made in pieces: the pictures alone, raw, in a container that keeps them as
+// they are.
 const Container partContainer = {".nut", "nut", nullptr, nullptr};
 constexpr const char* pictureEncoder = "libx264";
 // x264's output depends on its thread count, so the count is fixed: the same file on every
@@ -318,13 +318,7 @@ bool openPicture(VideoFile& v, const AVCodec* codec, std::string& error) {
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
-    if (s.part) {
-        // Lossless, so that the video made from the parts gets the pictures themselves; on the
-        // encoding thread alone, as the process's cores draw.
-        av_opt_set(c->priv_data, "preset", "ultrafast", 0);
-        av_opt_set_int(c->priv_data, "qp", 0, 0);
-        c->thread_count = 1;
-    } else {
+    if (!s.part) {
         // Of x264's presets, the one whose cost stays well below the rendering's at crf 18.
         av_opt_set(c->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(c->priv_data, "crf", s.crf, 0);
@@ -446,7 +440,10 @@ VideoFile* videoOpen(const VideoSettings& settings, std::string& error) {
         error = "cannot write " + path + ": the picture's width and height must be even";
         return nullptr;
     }
-    const AVCodec* pictureCodec = avcodec_find_encoder_by_name(pictureEncoder);
+    // A part's pictures are kept as they are: cheaper to write and to read than to encode
+    // losslessly and decode.
+    const AVCodec* pictureCodec = settings.part ? avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO)
+                                                : avcodec_find_encoder_by_name(pictureEncoder);
     if (!pictureCodec) {
         error =
             "cannot write " + path + ": this FFmpeg has no H.264 encoder (" + pictureEncoder + ")";
@@ -617,11 +614,7 @@ VideoPartReader* videoPartOpen(const std::string& path, std::string& error) {
     if (r >= 0 && !(part->decoder = avcodec_alloc_context3(codec))) r = AVERROR(ENOMEM);
     if (r >= 0)
         r = avcodec_parameters_to_context(part->decoder, part->format->streams[0]->codecpar);
-    if (r >= 0) {
-        // Parts are read several at once, each on a thread of its own.
-        part->decoder->thread_count = 1;
-        r = avcodec_open2(part->decoder, codec, nullptr);
-    }
+    if (r >= 0) r = avcodec_open2(part->decoder, codec, nullptr);
     if (r >= 0 && !(part->packet = av_packet_alloc())) r = AVERROR(ENOMEM);
     if (r < 0) {
         error = "cannot read the part " + path + ": " + describe(r);

@@ -20,8 +20,8 @@ struct VideoSettings {
     double fps = 60;           // frames per second
     int crf = 18;              // H.264 constant rate factor, 0..51
     int sampleRate = 44100;    // of the sound handed in, stereo 16-bit
-    bool part = false; // a part of a video made in pieces: the pictures alone and lossless, in
-                       // NUT whatever the path's extension, for videoAddPartPicture
+    bool part = false; // a part of a video made in pieces: the pictures alone and raw, in NUT
+                       // whatever the path's extension, for videoAddPartPicture
 };
 
 struct VideoFile;
