@@ -51,22 +51,23 @@ namespace {
 
 void drawModelObject(const ModelMeshEntry& entry, float t) {
     GfxPixelProgram* pixel = state.gfx.modelShaders.pixel;
+    GfxVertexProgram* vertex = state.gfx.modelShaders.vertex;
     gfxSetPixelBool(pixel, "enable_tex", false);
     gfxSetTexture(nullptr);
-    gfxSetPixelFloat(pixel, "song_switch", 0.0f);
+    gfxSetVertexFloat(vertex, "song_switch", 0.0f);
     ModelObjectLook look = modelObjectLook(entry.name);
     if (look.texture) {
         gfxSetPixelBool(pixel, "enable_tex", true);
         gfxSetTexture(state.gfx.*look.texture);
     }
     if (look.flashDirection != 0 && look.flashDirection == state.music.switchDirection) {
-        gfxSetPixelFloat(pixel, "song_switch", 1.0f);
-        gfxSetPixelFloat(pixel, "switch_time", (t - state.music.songStartTime) * 2.0f);
+        gfxSetVertexFloat(vertex, "song_switch", 1.0f);
+        gfxSetVertexFloat(vertex, "switch_time", (t - state.music.songStartTime) * 2.0f);
     }
     // While the music is paused the play/pause button stays lit at the flash's peak.
     if (look.texture == &DemoState::Graphics::playPauseIcon && state.music.paused) {
-        gfxSetPixelFloat(pixel, "song_switch", 1.0f);
-        gfxSetPixelFloat(pixel, "switch_time", pausedGlowTime);
+        gfxSetVertexFloat(vertex, "song_switch", 1.0f);
+        gfxSetVertexFloat(vertex, "switch_time", pausedGlowTime);
     }
     gfxSetSamplerFilter(GfxFilter::Linear, GfxFilter::Linear);
     gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);

@@ -1,14 +1,13 @@
-// Model pixel program: grey shading lit from the eye with a highlight, the warm flash of a button
-// after a song switch, and the texture of stage 0 when enabled.
+// Model pixel program: grey shading lit from the eye with a highlight, tinted by the warm flash of
+// a button after a song switch (1 elsewhere), and the texture of stage 0 when enabled.
 // View space: the camera sits at the origin looking along +z.
 uniform bool enable_tex;
-uniform float song_switch; // 1.0 while the button flashes, else 0.0
-uniform float switch_time; // 2 x seconds since the song switch
 uniform sampler2D tex;
 
 in vec3 viewNormal;
 in vec3 viewDirection;
 in vec2 uv;
+flat in vec3 tint;
 
 out vec4 colour;
 
@@ -19,12 +18,7 @@ void main() {
     vec3 r = vec3(2.0 * n.z * n.x, 2.0 * n.z * n.y, 2.0 * n.z * n.z - 1.0);
     float highlight = pow(max(dot(r, d), 0.0), 50.0);
     float intensity = highlight + 0.2 - 0.8 * n.z;
-    vec4 c = vec4(intensity);
-    if (song_switch == 1.0) {
-        // sigma e^(-8 sigma)
-        float k = switch_time * exp2(-11.5415602 * switch_time);
-        c.rgb = intensity * vec3(1.0 + 4.0 * k, 1.0 - 2.0 * k, 1.0 - 6.0 * k);
-    }
+    vec4 c = vec4(intensity * tint, intensity);
     if (enable_tex) c *= texture(tex, uv);
     colour = c;
 }

@@ -62,7 +62,7 @@ TEST_F(ModelPassTest, DrawsEveryMeshScreenFirstWithItsTexture) {
         EXPECT_EQ(d.subset, 0);
         EXPECT_EQ(d.state.texture, expected[i]) << i;
         EXPECT_EQ(d.pixelConstants.bools.at("enable_tex"), expected[i] != nullptr) << i;
-        EXPECT_EQ(d.pixelConstants.floats.at("song_switch"), 0.0f) << i;
+        EXPECT_EQ(d.vertexConstants.floats.at("song_switch"), 0.0f) << i;
         EXPECT_EQ(d.state.magnification, GfxFilter::Linear);
         EXPECT_EQ(d.state.minification, GfxFilter::Linear);
         EXPECT_EQ(d.state.format, GfxVertexFormat::PositionNormalTex);
@@ -108,11 +108,11 @@ TEST_F(ModelPassTest, OnlyTheButtonOfTheSwitchDirectionFlashesAndPlayPauseWhileP
             const RecordedDraw& d = recordedDraws[i];
             bool flashes = c.flashing < state.modelMeshes.size() &&
                            d.mesh == state.modelMeshes[c.flashing].mesh;
-            EXPECT_EQ(d.pixelConstants.floats.at("song_switch"), flashes ? 1.0f : 0.0f)
+            EXPECT_EQ(d.vertexConstants.floats.at("song_switch"), flashes ? 1.0f : 0.0f)
                 << c.direction << " " << i;
             // Twice the seconds since the switch: the peak of the tint.
             if (flashes) {
-                EXPECT_EQ(d.pixelConstants.floats.at("switch_time"), 0.125f);
+                EXPECT_EQ(d.vertexConstants.floats.at("switch_time"), 0.125f);
             }
         }
     }

@@ -180,8 +180,8 @@ TEST_F(ModelRenderTest, PixelProgramShadesTintsAndTextures) {
         gfxSetVertexMatrix(vertex, "mWorldViewProj",
                            matMultiply(worldView, matPerspectiveFovLH(1.5f, 1, 1, 100)));
         gfxSetPixelBool(pixel, "enable_tex", c.textured);
-        gfxSetPixelFloat(pixel, "song_switch", c.songSwitch);
-        gfxSetPixelFloat(pixel, "switch_time", c.switchTime);
+        gfxSetVertexFloat(vertex, "song_switch", c.songSwitch);
+        gfxSetVertexFloat(vertex, "switch_time", c.switchTime);
         gfxSetTexture(c.textured ? texel : nullptr);
         gfxSetVertexFormat(GfxVertexFormat::PositionNormalTex);
         gfxDrawMeshSubset(mesh, 0);
