@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
     int exitCode = takeCommandLine(line, argc, argv);
     if (exitCode >= 0) return exitCode;
     const int frames = int(frameCount);
+    const bool shaderCacheChosen = std::getenv("MESA_SHADER_CACHE_DISABLE") != nullptr;
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     if (fitSmoothing) {
         int code = startUp(benchMode());
@@ -368,7 +369,7 @@ int main(int argc, char** argv) {
     benchHiddenFaces(weigh);
     benchVideo(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs);
     benchShots(uint64_t(frame * 1000 / 60) + firstFrameTimerMs + uint64_t(2 * frames) * 1000 / 60);
-    benchVideoJobs();
+    benchVideoJobs(shaderCacheChosen);
     benchSmoothing(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs +
                                uint64_t(4 * frames) * 1000 / 60);
     benchMetaballs();

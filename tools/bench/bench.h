@@ -37,8 +37,9 @@ void benchHiddenFaces(const BenchWeigh& weigh);
 // render_fps, video_fps, video_to_render: `frames` frames at 60 per second from startMs.
 void benchVideo(int frames, uint64_t startMs);
 // video_jobs_seconds, video_jobs, video_jobs_one_ms, video_jobs_ms, video_jobs_speedup:
-// vantrel-render's video in parts against one process.
-void benchVideoJobs();
+// vantrel-render's video in parts against one process, with Mesa's shader cache as a user's runs
+// have it unless `shaderCacheChosen` (MESA_SHADER_CACHE_DISABLE was set for the benchmark).
+void benchVideoJobs(bool shaderCacheChosen);
 // png_shot_sync_ms, png_shot_main_ms, png_shot_to_sync: shots of frames from startMs.
 void benchShots(uint64_t startMs);
 // One sample with its edges smoothed beside four: smoothed_psnr_db, one_sample_psnr_db,
