@@ -79,6 +79,11 @@ double bareDeviceMs() {
 // The bench's frames run at 60 per second of scene time from this timer reading on.
 constexpr uint64_t firstFrameTimerMs = 2000;
 
+// The timer's reading at the bench's frame `frame`.
+uint64_t frameTimerMs(long frame) {
+    return uint64_t(frame * 1000 / 60) + firstFrameTimerMs;
+}
+
 // The first frame after start-up, drawn and finished.
 double firstFrameMs() {
     const KeySource keys{nullptr, benchNoPresses};
@@ -248,8 +253,7 @@ int main(int argc, char** argv) {
     FramePassHooks hooks;
     auto runFrames = [&](int count) {
         for (int i = 0; i < count; ++i, ++frame) {
-            uint64_t timerMs = uint64_t(frame * 1000 / 60) + firstFrameTimerMs;
-            runFrame(timerMs, keys, hooks);
+            runFrame(frameTimerMs(frame), keys, hooks);
         }
         gfxFinish();
     };
@@ -367,11 +371,11 @@ int main(int argc, char** argv) {
     weigh("stencil_mark_saved", [&](int marked) { hooks.backgroundFirst = !marked; });
     hooks.backgroundFirst = false;
     benchHiddenFaces(weigh);
-    benchVideo(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs);
-    benchShots(uint64_t(frame * 1000 / 60) + firstFrameTimerMs + uint64_t(2 * frames) * 1000 / 60);
+    const uint64_t nextMs = frameTimerMs(frame);
+    benchVideo(frames, nextMs);
+    benchShots(nextMs + uint64_t(2 * frames) * 1000 / 60);
     benchVideoJobs(shaderCacheChosen);
-    benchSmoothing(frames, uint64_t(frame * 1000 / 60) + firstFrameTimerMs +
-                               uint64_t(4 * frames) * 1000 / 60);
+    benchSmoothing(frames, nextMs + uint64_t(4 * frames) * 1000 / 60);
     benchMetaballs();
     benchModel();
     modFree();
